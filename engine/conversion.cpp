@@ -1,0 +1,121 @@
+// The conversion run: one byte rule, output = first input - second input + 127, for both
+// directions, over blocks of 10000 bytes padded with carriage returns.
+#include "engine/conversion.h"
+
+#include "engine/pcf_format.h"
+#include "names/name_text.h"
+#include "platform/failure.h"
+#include "platform/file.h"
+
+#include <array>
+#include <cstring>
+
+namespace engine {
+namespace {
+
+using TBlock = std::array<unsigned char, BlockSize>;
+
+std::string SeedNameOf(const std::string& seedPath)
+{
+    return names::FileBaseName(seedPath) + names::FileExtension(seedPath);
+}
+
+int BlocksOf(int size) { return size / BlockSize + (size % BlockSize >= 1 ? 1 : 0); }
+
+int ReadPaddedBlock(platform::TInputFile& input, TBlock& block)
+{
+    const int count = input.Read(block);
+    std::memset(block.data() + count, PadByte, BlockSize - count);
+    return count;
+}
+
+// Returns false when a difference falls outside 0..255. The check is folded into one flag so
+// that the loop stays free of branches and the compiler can vectorise it.
+bool CombineBlock(const TBlock& first, const TBlock& second, TBlock& output, int length)
+{
+    unsigned outOfRange = 0;
+    for (int i = 0; i < length; ++i) {
+        const int value = first[i] - second[i] + DifferenceBias;
+        outOfRange |= static_cast<unsigned>(value) & ~0xFFu;
+        output[i] = static_cast<unsigned char>(value);
+    }
+    return outOfRange == 0;
+}
+
+// A difference file written by Encode holds every block its header counts, the last one with
+// at least one byte. Anything shorter was cut off and would rebuild a wrong figure.
+void CheckDifferenceBlock(int count, int block, int runBlocks, const std::string& path)
+{
+    const bool lastBlock = block == runBlocks;
+    if (lastBlock ? count == 0 : count < BlockSize)
+        throw platform::TFailure(platform::ReadBeyondEndText, path);
+}
+
+} // namespace
+
+void RunConversion(const TRunRequest& request, TRunView& view)
+{
+    const bool decode = request.DecodeMode;
+
+    if (decode && SeedNameOf(request.SeedFile) != request.Originalseed) {
+        view.DisableConvert();
+        view.AlertBeep();
+        view.Notice(WrongSeedFileText);
+        return;
+    }
+
+    view.HideArrows();
+    const std::string seedName = SeedNameOf(request.SeedFile);
+
+    const std::string& partnerPath = decode ? request.DiffFile : request.NewFile;
+    const std::string& resultPath = decode ? request.NewFile : request.DiffFile;
+    auto seedInput = platform::TInputFile::Open(request.SeedFile);
+    auto partnerInput = platform::TInputFile::Open(partnerPath);
+    auto resultOutput = platform::TOutputFile::Create(resultPath);
+
+    const int sizeA = seedInput.Size();
+    const int sizeB = partnerInput.Size();
+    const int blocksA = BlocksOf(sizeA);
+    const int blocksB = BlocksOf(sizeB);
+    int runBlocks = sizeB > sizeA ? blocksB : blocksA;
+
+    if (!decode && request.EncodeMode) {
+        // The header counts the figure's blocks only; when the seed is longer, the data
+        // section still covers all of the seed's blocks.
+        WritePcfHeader(resultOutput, blocksB, seedName);
+    }
+    if (decode) {
+        const auto header = ReadPcfHeader(partnerInput);
+        if (!header) {
+            view.AlertBeep();
+            view.Notice(InvalidPcfFormatText);
+            return;
+        }
+        runBlocks = header->BlockCount;
+    }
+
+    TBlock blockA;
+    TBlock blockB;
+    TBlock blockO;
+    for (int k = 1; k <= runBlocks; ++k) {
+        const int countA = ReadPaddedBlock(seedInput, blockA);
+        const int countB = ReadPaddedBlock(partnerInput, blockB);
+        if (decode)
+            CheckDifferenceBlock(countB, k, runBlocks, partnerPath);
+        const int length = countA >= countB ? countA : countB;
+        if (!CombineBlock(blockA, blockB, blockO, length))
+            throw platform::TFailure(platform::RangeCheckErrorText, partnerPath);
+        resultOutput.Write(std::span(blockO.data(), length));
+        view.ShowProgress(true);
+        view.SetProgress(k * 100 / runBlocks);
+    }
+
+    view.ShowProgress(false);
+    seedInput.Close();
+    partnerInput.Close();
+    resultOutput.Commit();
+    view.AlertBeep();
+    view.Notice(ConversionCompleteText);
+}
+
+} // namespace engine

@@ -1,0 +1,55 @@
+// The PCF header writer and reader.
+#include "engine/pcf_format.h"
+
+#include "platform/failure.h"
+
+namespace engine {
+
+void WritePcfHeader(platform::TOutputFile& output, int blockCount, std::string_view seedName)
+{
+    if (blockCount < 0 || blockCount / 1000 > 255)
+        throw platform::TFailure(platform::RangeCheckErrorText, output.Path());
+
+    for (const char c : PcfSignature)
+        output.WriteByte(static_cast<unsigned char>(c));
+    // Raw values, not digits: only the thousands may exceed 9.
+    output.WriteByte(static_cast<unsigned char>(blockCount / 1000));
+    output.WriteByte(static_cast<unsigned char>(blockCount / 100 % 10));
+    output.WriteByte(static_cast<unsigned char>(blockCount / 10 % 10));
+    output.WriteByte(static_cast<unsigned char>(blockCount % 10));
+    for (const char c : PcfDescription)
+        output.WriteByte(static_cast<unsigned char>(c));
+    output.WriteByte(PcfLineEnd);
+    for (const char c : seedName)
+        output.WriteByte(static_cast<unsigned char>(c));
+    output.WriteByte(PcfLineEnd);
+    output.WriteByte(PcfEndMark);
+}
+
+std::optional<TPcfHeader> ReadPcfHeader(
+    platform::TInputFile& input, const std::function<void(const std::string&)>& seedNameRead)
+{
+    // All six signature bytes are read even after a mismatch, so a short file fails the same
+    // way whatever its first bytes are.
+    bool signatureMatches = true;
+    for (const char expected : PcfSignature)
+        signatureMatches &= input.ReadByte() == static_cast<unsigned char>(expected);
+    if (!signatureMatches)
+        return std::nullopt;
+
+    TPcfHeader header;
+    // The count is read as exactly four bytes before any line end is looked for: its first byte
+    // may itself be 13.
+    for (const int weight : { 1000, 100, 10, 1 })
+        header.BlockCount += input.ReadByte() * weight;
+
+    while (input.ReadByte() != PcfLineEnd) { }
+    for (unsigned char c; (c = input.ReadByte()) != PcfLineEnd;)
+        header.SeedName += static_cast<char>(c);
+    if (seedNameRead)
+        seedNameRead(header.SeedName);
+    input.ReadByte(); // the end mark, whatever its value
+    return header;
+}
+
+} // namespace engine

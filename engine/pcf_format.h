@@ -1,0 +1,42 @@
+// The PCF difference file's header: signature, block count, description and seed name.
+#pragma once
+
+#include "platform/file.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+inline constexpr std::string_view PcfSignature = "PCF1.0";
+inline constexpr std::string_view PcfDescription = "PCF file created by Quillmesh Kelpo from Wog.";
+inline constexpr unsigned char PcfLineEnd = 13;
+inline constexpr unsigned char PcfEndMark = 26;
+
+struct TPcfHeader
+{
+    int BlockCount = 0;
+    std::string SeedName;
+};
+
+// The header's length in bytes for a seed name: where the difference data begins.
+constexpr int PcfHeaderLength(std::string_view seedName)
+{
+    return static_cast<int>(
+        PcfSignature.size() + 4 + PcfDescription.size() + 1 + seedName.size() + 2);
+}
+
+// Appends the header. A block count whose thousands do not fit a byte fails with
+// "Range check error".
+void WritePcfHeader(platform::TOutputFile& output, int blockCount, std::string_view seedName);
+
+// Reads the header from the start of the input and leaves the input at the first data byte;
+// an invalid signature gives no header. seedNameRead, when given, receives the seed name as
+// soon as its line is read, before the end mark. Any read past the end of the file fails with
+// "Read beyond end of file", also before a verdict on the signature.
+std::optional<TPcfHeader> ReadPcfHeader(
+    platform::TInputFile& input, const std::function<void(const std::string&)>& seedNameRead = {});
+
+} // namespace engine

@@ -1,0 +1,39 @@
+// Failures of file operations and the conversion, carrying the text the user sees.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+inline constexpr const char* FileNotFoundText = "File not found";
+inline constexpr const char* InvalidFilenameText = "Invalid filename";
+inline constexpr const char* TooManyOpenFilesText = "Too many open files";
+inline constexpr const char* FileAccessDeniedText = "File access denied";
+inline constexpr const char* ReadBeyondEndText = "Read beyond end of file";
+inline constexpr const char* DiskFullText = "Disk full";
+inline constexpr const char* RangeCheckErrorText = "Range check error";
+
+// A failed operation. what() is the failure text exactly as the user sees it
+// ("File not found", "I/O error 28"); Path() names the file it concerns, or is empty.
+class TFailure : public std::runtime_error
+{
+public:
+    explicit TFailure(const std::string& text, std::string path = {});
+    const std::string& Path() const noexcept { return FilePath; }
+
+private:
+    std::string FilePath;
+};
+
+// The failure text for a system error code other than the ones that depend on the path
+// (a missing file or folder): "Too many open files", "File access denied", "I/O error n".
+std::string SystemFailureText(int errorCode);
+
+// The failure text as the error box shows it: a full stop is appended when the text's last
+// character has a code above that of the full stop, so "File not found" ends with one and
+// "Disk full." or "(see log)" are left alone.
+std::string ErrorBoxText(std::string_view failureText);
+
+} // namespace platform

@@ -1,0 +1,88 @@
+// The file operations of a conversion: buffered input files and outputs that appear only when
+// complete. Every failure throws platform::TFailure with the user's text and the file's path.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace platform {
+
+// Data moves between the program and the system in chunks of this size, whatever size the
+// caller asks for, so that small reads and writes cost no system call each.
+inline constexpr int TransferChunkSize = 256 * 1024;
+
+// Whether a regular file of this name exists. A name that cannot be tested counts as absent.
+bool RegularFileExists(const std::string& path);
+
+// An existing file opened for reading only.
+class TInputFile
+{
+public:
+    // Fails with "File not found", "Invalid filename" (a folder on the path is missing),
+    // "File access denied", "Too many open files" or "I/O error n".
+    static TInputFile Open(const std::string& path);
+
+    TInputFile(TInputFile&& other) noexcept;
+    TInputFile& operator=(TInputFile&& other) noexcept;
+    ~TInputFile();
+
+    const std::string& Path() const noexcept { return FilePath; }
+
+    // The size in bytes; a file beyond the 32-bit signed range fails with "Range check error".
+    std::int32_t Size() const;
+    // Reads up to buffer.size() bytes and returns how many it read; fewer only at the end.
+    int Read(std::span<unsigned char> buffer);
+    // Reads one byte; the end of the file fails with "Read beyond end of file".
+    unsigned char ReadByte();
+    // Closes the file; a failure throws. The destructor closes quietly.
+    void Close();
+
+private:
+    TInputFile(std::intptr_t handle, std::string path);
+    bool Refill();
+
+    std::intptr_t Handle;
+    std::string FilePath;
+    std::unique_ptr<unsigned char[]> Chunk;
+    int ChunkBegin = 0;
+    int ChunkEnd = 0;
+};
+
+// A new content for a path, written beside it under a temporary name and put in its place
+// by Commit(). Until then the path keeps what it held; an output destroyed without Commit()
+// removes its temporary file, so a failed run leaves nothing behind.
+class TOutputFile
+{
+public:
+    // Fails as TInputFile::Open for the target's folder, and with "File access denied"
+    // when the target exists but may not be written.
+    static TOutputFile Create(const std::string& path);
+
+    TOutputFile(TOutputFile&& other) noexcept;
+    TOutputFile& operator=(TOutputFile&& other) noexcept;
+    ~TOutputFile();
+
+    const std::string& Path() const noexcept { return FilePath; }
+
+    // Appends the bytes; a write the system stores only in part fails with "Disk full".
+    void Write(std::span<const unsigned char> bytes);
+    void WriteByte(unsigned char byte);
+    // Writes what is buffered and moves the output into place, replacing the target.
+    void Commit();
+
+private:
+    TOutputFile(std::intptr_t handle, std::string path, std::string temporaryPath, bool replaces);
+    void Flush();
+    void Discard() noexcept;
+
+    std::intptr_t Handle;
+    std::string FilePath;
+    std::string TemporaryPath;
+    bool ReplacesExistingFile;
+    std::unique_ptr<unsigned char[]> Chunk;
+    int ChunkFill = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,302 @@
+// The file operations on POSIX systems.
+#include "platform/failure.h"
+#include "platform/file.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+constexpr std::intptr_t NoHandle = -1;
+
+std::string FolderOf(const std::string& path)
+{
+    const auto separator = path.find_last_of('/');
+    if (separator == std::string::npos)
+        return ".";
+    if (separator == 0)
+        return "/";
+    return path.substr(0, separator);
+}
+
+bool FolderExists(const std::string& path)
+{
+    struct stat status
+    {
+    };
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// A missing file and a missing folder report the same code; the user is told which it is.
+TFailure OpenFailure(int errorCode, const std::string& path)
+{
+    if (errorCode == ENOTDIR || (errorCode == ENOENT && !FolderExists(FolderOf(path))))
+        return TFailure(InvalidFilenameText, path);
+    if (errorCode == ENOENT)
+        return TFailure(FileNotFoundText, path);
+    return TFailure(SystemFailureText(errorCode), path);
+}
+
+TFailure SystemFailure(int errorCode, const std::string& path)
+{
+    return TFailure(SystemFailureText(errorCode), path);
+}
+
+int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
+
+std::string TemporaryNameBeside(const std::string& path)
+{
+    static std::atomic<unsigned> counter{ 0 };
+    static const unsigned processSalt = std::random_device{}();
+    const unsigned unique = processSalt ^ (static_cast<unsigned>(::getpid()) << 12) ^ counter++;
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%08x", unique);
+    return FolderOf(path) + "/.kelpo-" + suffix + ".tmp";
+}
+
+} // namespace
+
+bool RegularFileExists(const std::string& path)
+{
+    struct stat status
+    {
+    };
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+TInputFile TInputFile::Open(const std::string& path)
+{
+    int descriptor;
+    do
+        descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0)
+        throw OpenFailure(errno, path);
+    return TInputFile(descriptor, path);
+}
+
+TInputFile::TInputFile(std::intptr_t handle, std::string path)
+    : Handle(handle)
+    , FilePath(std::move(path))
+    , Chunk(std::make_unique<unsigned char[]>(TransferChunkSize))
+{ }
+
+TInputFile::TInputFile(TInputFile&& other) noexcept
+    : Handle(std::exchange(other.Handle, NoHandle))
+    , FilePath(std::move(other.FilePath))
+    , Chunk(std::move(other.Chunk))
+    , ChunkBegin(other.ChunkBegin)
+    , ChunkEnd(other.ChunkEnd)
+{ }
+
+TInputFile& TInputFile::operator=(TInputFile&& other) noexcept
+{
+    if (this != &other) {
+        if (Handle != NoHandle)
+            ::close(Descriptor(Handle));
+        Handle = std::exchange(other.Handle, NoHandle);
+        FilePath = std::move(other.FilePath);
+        Chunk = std::move(other.Chunk);
+        ChunkBegin = other.ChunkBegin;
+        ChunkEnd = other.ChunkEnd;
+    }
+    return *this;
+}
+
+TInputFile::~TInputFile()
+{
+    if (Handle != NoHandle)
+        ::close(Descriptor(Handle));
+}
+
+std::int32_t TInputFile::Size() const
+{
+    struct stat status
+    {
+    };
+    if (::fstat(Descriptor(Handle), &status) != 0)
+        throw SystemFailure(errno, FilePath);
+    if (status.st_size > INT32_MAX)
+        throw TFailure(RangeCheckErrorText, FilePath);
+    return static_cast<std::int32_t>(status.st_size);
+}
+
+bool TInputFile::Refill()
+{
+    ssize_t count;
+    do
+        count = ::read(Descriptor(Handle), Chunk.get(), TransferChunkSize);
+    while (count < 0 && errno == EINTR);
+    if (count < 0)
+        throw SystemFailure(errno, FilePath);
+    ChunkBegin = 0;
+    ChunkEnd = static_cast<int>(count);
+    return count > 0;
+}
+
+int TInputFile::Read(std::span<unsigned char> buffer)
+{
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        if (ChunkBegin == ChunkEnd && !Refill())
+            break;
+        const auto count = std::min<std::size_t>(buffer.size() - done, ChunkEnd - ChunkBegin);
+        std::memcpy(buffer.data() + done, Chunk.get() + ChunkBegin, count);
+        ChunkBegin += static_cast<int>(count);
+        done += count;
+    }
+    return static_cast<int>(done);
+}
+
+unsigned char TInputFile::ReadByte()
+{
+    if (ChunkBegin == ChunkEnd && !Refill())
+        throw TFailure(ReadBeyondEndText, FilePath);
+    return Chunk[ChunkBegin++];
+}
+
+void TInputFile::Close()
+{
+    const int descriptor = Descriptor(std::exchange(Handle, NoHandle));
+    if (::close(descriptor) != 0)
+        throw SystemFailure(errno, FilePath);
+}
+
+TOutputFile TOutputFile::Create(const std::string& path)
+{
+    struct stat target
+    {
+    };
+    const bool replaces = ::stat(path.c_str(), &target) == 0;
+    if (replaces) {
+        if (S_ISDIR(target.st_mode))
+            throw SystemFailure(EISDIR, path);
+        // Renaming would replace a file the user may not write; refuse as writing to it would.
+        if (::access(path.c_str(), W_OK) != 0)
+            throw OpenFailure(errno, path);
+    }
+
+    for (;;) {
+        std::string temporaryPath = TemporaryNameBeside(path);
+        // 0666 as for any new file: the umask decides, unless the target's own bits replace it.
+        const int descriptor
+            = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0 && (errno == EEXIST || errno == EINTR))
+            continue;
+        if (descriptor < 0)
+            throw OpenFailure(errno, path);
+        TOutputFile output(descriptor, path, std::move(temporaryPath), replaces);
+        if (replaces && ::fchmod(descriptor, target.st_mode & 07777) != 0)
+            throw SystemFailure(errno, path);
+        return output;
+    }
+}
+
+TOutputFile::TOutputFile(
+    std::intptr_t handle, std::string path, std::string temporaryPath, bool replaces)
+    : Handle(handle)
+    , FilePath(std::move(path))
+    , TemporaryPath(std::move(temporaryPath))
+    , ReplacesExistingFile(replaces)
+    , Chunk(std::make_unique<unsigned char[]>(TransferChunkSize))
+{ }
+
+TOutputFile::TOutputFile(TOutputFile&& other) noexcept
+    : Handle(std::exchange(other.Handle, NoHandle))
+    , FilePath(std::move(other.FilePath))
+    , TemporaryPath(std::move(other.TemporaryPath))
+    , ReplacesExistingFile(other.ReplacesExistingFile)
+    , Chunk(std::move(other.Chunk))
+    , ChunkFill(other.ChunkFill)
+{ }
+
+TOutputFile& TOutputFile::operator=(TOutputFile&& other) noexcept
+{
+    if (this != &other) {
+        Discard();
+        Handle = std::exchange(other.Handle, NoHandle);
+        FilePath = std::move(other.FilePath);
+        TemporaryPath = std::move(other.TemporaryPath);
+        ReplacesExistingFile = other.ReplacesExistingFile;
+        Chunk = std::move(other.Chunk);
+        ChunkFill = other.ChunkFill;
+    }
+    return *this;
+}
+
+TOutputFile::~TOutputFile() { Discard(); }
+
+void TOutputFile::Discard() noexcept
+{
+    if (Handle == NoHandle)
+        return;
+    ::close(Descriptor(std::exchange(Handle, NoHandle)));
+    ::unlink(TemporaryPath.c_str());
+}
+
+void TOutputFile::Write(std::span<const unsigned char> bytes)
+{
+    while (!bytes.empty()) {
+        const auto count = std::min<std::size_t>(bytes.size(), TransferChunkSize - ChunkFill);
+        std::memcpy(Chunk.get() + ChunkFill, bytes.data(), count);
+        ChunkFill += static_cast<int>(count);
+        bytes = bytes.subspan(count);
+        if (ChunkFill == TransferChunkSize)
+            Flush();
+    }
+}
+
+void TOutputFile::WriteByte(unsigned char byte)
+{
+    Chunk[ChunkFill++] = byte;
+    if (ChunkFill == TransferChunkSize)
+        Flush();
+}
+
+void TOutputFile::Flush()
+{
+    int done = 0;
+    while (done < ChunkFill) {
+        const ssize_t count = ::write(Descriptor(Handle), Chunk.get() + done, ChunkFill - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            throw SystemFailure(errno, FilePath);
+        if (count < ChunkFill - done)
+            throw TFailure(DiskFullText, FilePath);
+        done += static_cast<int>(count);
+    }
+    ChunkFill = 0;
+}
+
+void TOutputFile::Commit()
+{
+    Flush();
+    // Only a replacement needs the data on disk before the rename: after a crash the old file
+    // or the new one is there, never neither. A new file has nothing to lose.
+    if (ReplacesExistingFile && ::fsync(Descriptor(Handle)) != 0)
+        throw SystemFailure(errno, FilePath);
+    if (::close(Descriptor(std::exchange(Handle, NoHandle))) != 0) {
+        const int errorCode = errno;
+        ::unlink(TemporaryPath.c_str());
+        throw SystemFailure(errorCode, FilePath);
+    }
+    if (::rename(TemporaryPath.c_str(), FilePath.c_str()) != 0) {
+        const int errorCode = errno;
+        ::unlink(TemporaryPath.c_str());
+        throw SystemFailure(errorCode, FilePath);
+    }
+}
+
+} // namespace platform

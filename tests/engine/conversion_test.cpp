@@ -1,0 +1,339 @@
+// Encode and Decode runs on real files: lengths, round trips, notices, effects and failures.
+#include "engine/conversion.h"
+#include "engine/pcf_format.h"
+#include "platform/failure.h"
+#include "support/child_process.h"
+#include "support/fake_run_view.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using TEvents = std::vector<std::string>;
+
+// Printable text, different for every salt, so that no difference can leave 0..255.
+std::string Text(std::size_t length, unsigned salt)
+{
+    std::string text(length, ' ');
+    unsigned state = salt * 2654435761u + 1;
+    for (auto& c : text) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(' ' + (state >> 16) % 95);
+    }
+    return text;
+}
+
+// The difference data as the format defines it, independent of the block loop.
+std::string ExpectedData(const std::string& seed, const std::string& figure)
+{
+    std::string data(std::max(seed.size(), figure.size()), '\0');
+    for (std::size_t p = 0; p < data.size(); ++p) {
+        const int s = p < seed.size() ? static_cast<unsigned char>(seed[p]) : 13;
+        const int m = p < figure.size() ? static_cast<unsigned char>(figure[p]) : 13;
+        data[p] = static_cast<char>(s - m + 127);
+    }
+    return data;
+}
+
+class ConversionTest : public ::testing::Test
+{
+protected:
+    TTempDir Scratch;
+    TFakeRunView View;
+
+    engine::TRunRequest EncodeRequest(const std::string& seed, const std::string& figure,
+        const std::string& difference = "figure.pcf") const
+    {
+        engine::TRunRequest request;
+        request.EncodeMode = true;
+        request.SeedFile = Scratch.Write("seed.obj", seed);
+        request.NewFile = Scratch.Write("figure.obj", figure);
+        request.DiffFile = Scratch.Path(difference);
+        return request;
+    }
+
+    engine::TRunRequest DecodeRequest(
+        const std::string& differencePath, const std::string& rebuilt = "rebuilt.obj") const
+    {
+        engine::TRunRequest request;
+        request.DecodeMode = true;
+        request.SeedFile = Scratch.Path("seed.obj");
+        request.DiffFile = differencePath;
+        request.NewFile = Scratch.Path(rebuilt);
+        request.Originalseed = "seed.obj";
+        return request;
+    }
+
+    std::string FailureText(const engine::TRunRequest& request)
+    {
+        try {
+            engine::RunConversion(request, View);
+        } catch (const platform::TFailure& failure) {
+            return failure.what();
+        }
+        return "no failure";
+    }
+};
+
+} // namespace
+
+TEST_F(ConversionTest, RoundTripsKeepTheFormatsLengths)
+{
+    struct TCase
+    {
+        const char* Label;
+        std::size_t SeedLength;
+        std::size_t FigureLength;
+        bool Identical;
+        int BlockCount;
+        std::size_t DecodedLength;
+    };
+    // A decoded figure shorter than its seed ends in carriage returns up to its last block.
+    const TCase cases[] = {
+        { "identical files", 15000, 15000, true, 2, 15000 },
+        { "both empty", 0, 0, false, 0, 0 },
+        { "empty figure", 5000, 0, false, 0, 0 },
+        { "empty seed", 0, 7000, false, 1, 7000 },
+        { "figure 2.5 blocks, seed 0.5", 5000, 25000, false, 3, 25000 },
+        { "figure 0.5 blocks, seed 2.5", 25000, 5000, false, 1, 10000 },
+        { "figure 1.2 blocks, seed 3", 30000, 12000, false, 2, 20000 },
+        { "exactly one block", 10000, 10000, false, 1, 10000 },
+        { "one byte past a block", 10000, 10001, false, 2, 10001 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        const std::string seed = Text(c.SeedLength, 1);
+        const std::string figure = c.Identical ? seed : Text(c.FigureLength, 2);
+
+        const auto encode = EncodeRequest(seed, figure);
+        engine::RunConversion(encode, View);
+        const std::string difference = TTempDir::Read(encode.DiffFile);
+        const int headerLength = engine::PcfHeaderLength("seed.obj");
+        ASSERT_GE(difference.size(), static_cast<std::size_t>(headerLength));
+        EXPECT_EQ(difference[6] * 1000 + difference[7] * 100 + difference[8] * 10 + difference[9],
+            c.BlockCount);
+        EXPECT_EQ(difference.substr(56, 9), "seed.obj\r");
+        const std::string data = difference.substr(headerLength);
+        EXPECT_EQ(data, ExpectedData(seed, figure));
+        if (c.Identical) {
+            EXPECT_EQ(data, std::string(seed.size(), '\x7F'));
+        }
+
+        engine::RunConversion(DecodeRequest(encode.DiffFile), View);
+        const std::string rebuilt = TTempDir::Read(Scratch.Path("rebuilt.obj"));
+        ASSERT_EQ(rebuilt.size(), c.DecodedLength);
+        EXPECT_EQ(rebuilt.substr(0, figure.size()), figure);
+        EXPECT_EQ(
+            rebuilt.substr(figure.size()), std::string(c.DecodedLength - figure.size(), '\r'));
+    }
+}
+
+TEST_F(ConversionTest, ThreeBlockRunReportsProgressThenCompletes)
+{
+    engine::RunConversion(EncodeRequest(Text(30000, 1), Text(25000, 2)), View);
+    EXPECT_EQ(View.Events,
+        (TEvents{ "hide-arrows", "show-progress", "progress 33", "progress 66", "progress 100",
+            "hide-progress", "beep", "notice Conversion Complete" }));
+}
+
+TEST_F(ConversionTest, SeedNameCheckIsExactCaseSensitiveAndIgnoresTheFolder)
+{
+    const auto encode = EncodeRequest("v 1 2 3\n", "v 1 2 4\n");
+    engine::RunConversion(encode, View);
+    Scratch.Write("elsewhere/seed.obj", "v 1 2 3\n");
+    Scratch.Write("Seed.obj", "v 1 2 3\n");
+
+    struct TCase
+    {
+        const char* SeedFile;
+        bool Accepted;
+    };
+    const TCase cases[] = {
+        { "elsewhere/seed.obj", true },
+        { "Seed.obj", false },
+        { "seed.obj.bak", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.SeedFile);
+        View.Events.clear();
+        auto decode = DecodeRequest(encode.DiffFile);
+        decode.SeedFile = Scratch.Path(c.SeedFile);
+        ::unlink(decode.NewFile.c_str());
+        engine::RunConversion(decode, View);
+        if (c.Accepted) {
+            EXPECT_EQ(View.Events.back(), "notice Conversion Complete");
+            EXPECT_EQ(TTempDir::Read(decode.NewFile), "v 1 2 4\n");
+        } else {
+            EXPECT_EQ(
+                View.Events, (TEvents{ "disable-convert", "beep", "notice Wrong Seed File" }));
+            EXPECT_FALSE(std::filesystem::exists(decode.NewFile)) << "a file was touched";
+        }
+    }
+}
+
+TEST_F(ConversionTest, RangeFailuresLeaveAnExistingTargetUnchanged)
+{
+    struct TCase
+    {
+        const char* Label;
+        std::string Seed;
+        std::string Figure;
+    };
+    // Each failure lies in the second block, after a first block that converts.
+    const std::string block = Text(10000, 3);
+    const TCase cases[] = {
+        { "seed 233 against figure 97", block + "\xE9", block + "a" },
+        { "figure byte 141 past the seed's end", block, block + "\x8D" },
+        { "seed byte 142 past the figure's end", block + "\x8E", block },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        const auto request = EncodeRequest(c.Seed, c.Figure);
+        Scratch.Write("figure.pcf", "the user's earlier file");
+        EXPECT_EQ(FailureText(request), "Range check error");
+        EXPECT_EQ(TTempDir::Read(request.DiffFile), "the user's earlier file");
+        EXPECT_EQ(Scratch.Listing().find(".tmp"), std::string::npos) << Scratch.Listing();
+    }
+}
+
+TEST_F(ConversionTest, WrongSignatureEndsDecodeWithNoticeAndNoOutput)
+{
+    Scratch.Write("seed.obj", "v 1 2 3\n");
+    const std::string difference = Scratch.Write("figure.pcf", "PCF1.1 is not our format\r");
+    const std::string existing = Scratch.Write("rebuilt.obj", "the user's earlier file");
+    engine::RunConversion(DecodeRequest(difference), View);
+    EXPECT_EQ(View.Events, (TEvents{ "hide-arrows", "beep", "notice Invalid PCF Format" }));
+    EXPECT_EQ(TTempDir::Read(existing), "the user's earlier file");
+
+    View.Events.clear();
+    engine::RunConversion(DecodeRequest(difference, "new.obj"), View);
+    EXPECT_FALSE(std::filesystem::exists(Scratch.Path("new.obj")));
+}
+
+TEST_F(ConversionTest, TruncatedDifferenceFileIsReadBeyondEndOfFile)
+{
+    const auto encode = EncodeRequest(Text(5000, 1), Text(25000, 2));
+    engine::RunConversion(encode, View);
+    const std::string whole = TTempDir::Read(encode.DiffFile);
+    const std::size_t header = engine::PcfHeaderLength("seed.obj");
+
+    struct TCase
+    {
+        const char* Label;
+        std::size_t Length;
+    };
+    const TCase cases[] = {
+        { "header only", header },
+        { "inside the first block", header + 9999 },
+        { "nothing of the last block", header + 20000 },
+        { "inside the header", header - 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        const std::string cut = Scratch.Write("cut.pcf", whole.substr(0, c.Length));
+        EXPECT_EQ(FailureText(DecodeRequest(cut)), "Read beyond end of file");
+        EXPECT_FALSE(std::filesystem::exists(Scratch.Path("rebuilt.obj")));
+    }
+
+    const std::string lastByteOnly = Scratch.Write("short.pcf", whole.substr(0, header + 20001));
+    engine::RunConversion(DecodeRequest(lastByteOnly), View);
+    EXPECT_EQ(TTempDir::Read(Scratch.Path("rebuilt.obj")).size(), 20001u);
+}
+
+TEST_F(ConversionTest, DecodeOntoTheSeedReadsItBeforeReplacingIt)
+{
+    const auto encode = EncodeRequest("v 1 2 3\nv 4 5 6\n", "v 1 2 3\nv 4 5 7\ng arm\n");
+    engine::RunConversion(encode, View);
+    auto decode = DecodeRequest(encode.DiffFile, "seed.obj");
+    engine::RunConversion(decode, View);
+    EXPECT_EQ(TTempDir::Read(Scratch.Path("seed.obj")), "v 1 2 3\nv 4 5 7\ng arm\n");
+}
+
+TEST_F(ConversionTest, ReadOnlyInputsConvert)
+{
+    auto encode = EncodeRequest("v 1 2 3\n", "v 1 2 4\n");
+    std::filesystem::create_directory(Scratch.Path("shared"));
+    ::chmod(Scratch.Path("shared").c_str(), 0777);
+    encode.DiffFile = Scratch.Path("shared/figure.pcf");
+    ::chmod(encode.SeedFile.c_str(), 0444);
+    ::chmod(encode.NewFile.c_str(), 0444);
+    EXPECT_EQ(FailureTextInChild([&] {
+        BecomeUnprivileged();
+        TFakeRunView view;
+        engine::RunConversion(encode, view);
+    }),
+        "no failure");
+    EXPECT_TRUE(std::filesystem::exists(encode.DiffFile));
+}
+
+TEST_F(ConversionTest, FileFailuresNameTheCondition)
+{
+    const auto valid = EncodeRequest("v 1 2 3\n", "v 1 2 4\n");
+    struct TCase
+    {
+        const char* Label;
+        engine::TRunRequest Request;
+        const char* Text;
+    };
+    auto missingSeed = valid;
+    missingSeed.SeedFile = Scratch.Path("absent.obj");
+    auto missingFigure = valid;
+    missingFigure.NewFile = Scratch.Path("absent.obj");
+    auto missingFolder = valid;
+    missingFolder.DiffFile = Scratch.Path("no-folder/figure.pcf");
+    auto missingDifference = DecodeRequest(Scratch.Path("absent.pcf"));
+    const TCase cases[] = {
+        { "missing seed", missingSeed, "File not found" },
+        { "missing figure", missingFigure, "File not found" },
+        { "missing difference file", missingDifference, "File not found" },
+        { "missing output folder", missingFolder, "Invalid filename" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        View.Events.clear();
+        EXPECT_EQ(FailureText(c.Request), c.Text);
+        EXPECT_EQ(View.Events, (TEvents{ "hide-arrows" })) << "a notice followed the failure";
+    }
+}
+
+TEST_F(ConversionTest, UnreadableSeedIsFileAccessDenied)
+{
+    const auto request = EncodeRequest("v 1 2 3\n", "v 1 2 4\n");
+    ::chmod(request.SeedFile.c_str(), 0000);
+    EXPECT_EQ(FailureTextInChild([&] {
+        BecomeUnprivileged();
+        TFakeRunView view;
+        engine::RunConversion(request, view);
+    }),
+        "File access denied");
+}
+
+TEST_F(ConversionTest, ShortWriteMidRunIsDiskFullAndLeavesNoOutput)
+{
+    const auto request = EncodeRequest(Text(600000, 1), Text(600000, 2));
+    EXPECT_EQ(FailureTextInChild([&] {
+        LimitFileSize(100000);
+        TFakeRunView view;
+        engine::RunConversion(request, view);
+    }),
+        "Disk full");
+    EXPECT_FALSE(std::filesystem::exists(request.DiffFile));
+    EXPECT_EQ(Scratch.Listing().find(".tmp"), std::string::npos) << Scratch.Listing();
+}
+
+TEST_F(ConversionTest, InputBeyondTwoGibibytesFailsBeforeAnythingIsWritten)
+{
+    const auto request = EncodeRequest("v 1 2 3\n", "");
+    const int descriptor = ::open(request.NewFile.c_str(), O_WRONLY);
+    ASSERT_EQ(::ftruncate(descriptor, 2147483648LL), 0);
+    ::close(descriptor);
+    const std::string existing = Scratch.Write("figure.pcf", "the user's earlier file");
+
+    EXPECT_EQ(FailureText(request), "Range check error");
+    EXPECT_EQ(TTempDir::Read(existing), "the user's earlier file");
+    EXPECT_EQ(View.Events, (TEvents{ "hide-arrows" }));
+}

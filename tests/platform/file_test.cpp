@@ -1,0 +1,228 @@
+// The file layer on the real file system: failure texts, read-only inputs, buffered reads and
+// outputs that replace their target only when committed.
+#include "platform/failure.h"
+#include "platform/file.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+std::string OpenFailureText(const std::string& path)
+{
+    try {
+        platform::TInputFile::Open(path);
+    } catch (const platform::TFailure& failure) {
+        EXPECT_EQ(failure.Path(), path);
+        return failure.what();
+    }
+    return "no failure";
+}
+
+std::string CreateFailureText(const std::string& path)
+{
+    try {
+        platform::TOutputFile::Create(path);
+    } catch (const platform::TFailure& failure) {
+        EXPECT_EQ(failure.Path(), path);
+        return failure.what();
+    }
+    return "no failure";
+}
+
+mode_t PermissionsOf(const std::string& path)
+{
+    struct stat status
+    {
+    };
+    ::stat(path.c_str(), &status);
+    return status.st_mode & 07777;
+}
+
+std::span<const unsigned char> Bytes(std::string_view text)
+{
+    return { reinterpret_cast<const unsigned char*>(text.data()), text.size() };
+}
+
+} // namespace
+
+TEST(File, OpenFailuresNameTheCondition)
+{
+    TTempDir scratch;
+    const std::string plainFile = scratch.Write("plain.obj", "v 1 2 3\n");
+    struct TCase
+    {
+        std::string Path;
+        const char* OpenText;
+        const char* CreateText;
+    };
+    const TCase cases[] = {
+        { scratch.Path("absent.obj"), "File not found", "no failure" },
+        { scratch.Path("no-such-folder/seed.obj"), "Invalid filename", "Invalid filename" },
+        { plainFile + "/seed.obj", "Invalid filename", "Invalid filename" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path);
+        EXPECT_EQ(OpenFailureText(c.Path), c.OpenText);
+        EXPECT_EQ(CreateFailureText(c.Path), c.CreateText);
+    }
+}
+
+TEST(File, ReadOnlyInputOpensAndReads)
+{
+    TTempDir scratch;
+    const std::string path = scratch.Write("seed.obj", "v 1 2 3\n");
+    ::chmod(path.c_str(), 0444);
+    auto input = platform::TInputFile::Open(path);
+    EXPECT_EQ(input.Size(), 8);
+    std::vector<unsigned char> buffer(20);
+    EXPECT_EQ(input.Read(buffer), 8);
+    EXPECT_EQ(input.Read(buffer), 0);
+}
+
+TEST(File, UnreadableInputAndUnwritableFolderAreAccessDenied)
+{
+    TTempDir scratch;
+    const std::string secret = scratch.Write("secret.obj", "v 1 2 3\n");
+    ::chmod(secret.c_str(), 0000);
+    std::filesystem::create_directory(scratch.Path("locked"));
+    ::chmod(scratch.Path("locked").c_str(), 0555);
+
+    EXPECT_EQ(FailureTextInChild([&] {
+        BecomeUnprivileged();
+        platform::TInputFile::Open(secret);
+    }),
+        "File access denied");
+    EXPECT_EQ(FailureTextInChild([&] {
+        BecomeUnprivileged();
+        platform::TOutputFile::Create(scratch.Path("locked/out.pcf"));
+    }),
+        "File access denied");
+}
+
+TEST(File, ReadsLargerThanOneChunkArriveWhole)
+{
+    TTempDir scratch;
+    std::string content(platform::TransferChunkSize * 2 + 123, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>('a' + i % 26);
+    auto input = platform::TInputFile::Open(scratch.Write("big.obj", content));
+
+    std::string readBack;
+    std::vector<unsigned char> block(10000);
+    for (int count; (count = input.Read(block)) > 0;)
+        readBack.append(block.begin(), block.begin() + count);
+    EXPECT_EQ(readBack, content);
+}
+
+TEST(File, ReadByteAtEndIsReadBeyondEndOfFile)
+{
+    TTempDir scratch;
+    auto input = platform::TInputFile::Open(scratch.Write("one.pcf", "P"));
+    EXPECT_EQ(input.ReadByte(), 'P');
+    try {
+        input.ReadByte();
+        FAIL() << "read past the end";
+    } catch (const platform::TFailure& failure) {
+        EXPECT_STREQ(failure.what(), "Read beyond end of file");
+    }
+}
+
+TEST(File, SizeBeyondTheSignedThirtyTwoBitRangeIsRangeCheckError)
+{
+    TTempDir scratch;
+    const std::string path = scratch.Path("huge.obj");
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(::ftruncate(descriptor, 2147483648LL), 0) << "sparse files are not supported here";
+    ::close(descriptor);
+
+    auto input = platform::TInputFile::Open(path);
+    try {
+        input.Size();
+        FAIL() << "a size beyond 2147483647 bytes was accepted";
+    } catch (const platform::TFailure& failure) {
+        EXPECT_STREQ(failure.what(), "Range check error");
+    }
+}
+
+TEST(File, OutputAppearsOnlyOnCommit)
+{
+    TTempDir scratch;
+    const std::string target = scratch.Path("figure.pcf");
+    {
+        auto output = platform::TOutputFile::Create(target);
+        output.Write(Bytes("partial"));
+        EXPECT_FALSE(std::filesystem::exists(target));
+    }
+    EXPECT_EQ(scratch.Listing(), "") << "an abandoned output left a file";
+
+    auto output = platform::TOutputFile::Create(target);
+    output.Write(Bytes("complete"));
+    output.Commit();
+    EXPECT_EQ(TTempDir::Read(target), "complete");
+    EXPECT_EQ(scratch.Listing(), "figure.pcf ");
+}
+
+TEST(File, AbandonedReplacementLeavesTargetUnchanged)
+{
+    TTempDir scratch;
+    const std::string target = scratch.Write("figure.pcf", "the user's file");
+    {
+        auto output = platform::TOutputFile::Create(target);
+        output.Write(Bytes(std::string(platform::TransferChunkSize + 1, 'x')));
+    }
+    EXPECT_EQ(TTempDir::Read(target), "the user's file");
+    EXPECT_EQ(scratch.Listing(), "figure.pcf ");
+}
+
+TEST(File, ReplacementKeepsPermissionsAndNewFileFollowsUmask)
+{
+    TTempDir scratch;
+    const std::string existing = scratch.Write("existing.obj", "old");
+    ::chmod(existing.c_str(), 0640);
+    auto replacement = platform::TOutputFile::Create(existing);
+    replacement.Write(Bytes("new"));
+    replacement.Commit();
+    EXPECT_EQ(TTempDir::Read(existing), "new");
+    EXPECT_EQ(PermissionsOf(existing), 0640u);
+
+    const mode_t previousMask = ::umask(022);
+    auto fresh = platform::TOutputFile::Create(scratch.Path("fresh.obj"));
+    ::umask(previousMask);
+    fresh.Commit();
+    EXPECT_EQ(PermissionsOf(scratch.Path("fresh.obj")), 0644u);
+}
+
+TEST(File, ReadOnlyTargetIsNotReplaced)
+{
+    TTempDir scratch;
+    const std::string target = scratch.Write("kept.pcf", "kept");
+    ::chmod(target.c_str(), 0444);
+    EXPECT_EQ(FailureTextInChild([&] {
+        BecomeUnprivileged();
+        platform::TOutputFile::Create(target);
+    }),
+        "File access denied");
+    EXPECT_EQ(TTempDir::Read(target), "kept");
+}
+
+TEST(File, ShortWriteIsDiskFull)
+{
+    TTempDir scratch;
+    const std::string target = scratch.Path("full.pcf");
+    EXPECT_EQ(FailureTextInChild([&] {
+        LimitFileSize(1000);
+        auto output = platform::TOutputFile::Create(target);
+        output.Write(Bytes(std::string(platform::TransferChunkSize, 'x')));
+        output.Commit();
+    }),
+        "Disk full");
+    EXPECT_EQ(scratch.Listing(), "");
+}

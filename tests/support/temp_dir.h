@@ -1,0 +1,67 @@
+// A temporary folder for one test, removed with everything in it when the test ends.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+class TTempDir
+{
+public:
+    TTempDir()
+    {
+        std::string pattern
+            = (std::filesystem::temp_directory_path() / "kelpo-test-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot create a temporary folder");
+        Root = pattern;
+        // Open to every user, so that a child process without privileges can reach its files.
+        ::chmod(Root.c_str(), 0755);
+    }
+    ~TTempDir()
+    {
+        std::error_code ignored;
+        std::filesystem::permissions(
+            Root, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(Root, ignored))
+            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                std::filesystem::perm_options::add, ignored);
+        std::filesystem::remove_all(Root, ignored);
+    }
+    TTempDir(const TTempDir&) = delete;
+    TTempDir& operator=(const TTempDir&) = delete;
+
+    std::string Path(std::string_view name) const { return (Root / name).string(); }
+
+    std::string Write(std::string_view name, std::string_view content) const
+    {
+        const std::string path = Path(name);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary).write(content.data(), content.size());
+        return path;
+    }
+
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // The names in the folder, to show that a run left no temporary file behind.
+    std::string Listing() const
+    {
+        std::string names;
+        for (const auto& entry : std::filesystem::directory_iterator(Root))
+            names += entry.path().filename().string() + " ";
+        return names;
+    }
+
+private:
+    std::filesystem::path Root;
+};
