@@ -177,9 +177,9 @@ class MessageBox(Window):
     """A QMessageBox (AT-SPI role alert, or dialog)."""
 
     def texts(self):
-        """The box's label texts, in tree order (text, informative text, ...)."""
+        """The box's non-empty label texts, in tree order (text, informative text, ...)."""
         d = self.driver
-        return [a.name for a in d.find_all(lambda a: a.getRole() == d.P.ROLE_LABEL, root=self.acc)]
+        return [a.name for a in d.find_all(lambda a: a.getRole() == d.P.ROLE_LABEL, root=self.acc) if a.name]
 
     def text(self):
         return "\n".join(self.texts())
