@@ -401,7 +401,7 @@ def make_variant_bytes(data, seed, aligned, morph_fraction=0.2, drops=3):
 def make_from_real(path, out_dir, seed, aligned, morph_fraction, drops):
     with open(path, "rb") as f:
         data = f.read()
-    if any(b >= 128 for b in data[:1 << 20]) or max(data, default=0) >= 128:
+    if max(data, default=0) >= 128:
         print("warning: %s has bytes >= 128" % path, file=sys.stderr)
     figure, stats = make_variant_bytes(data, seed, aligned, morph_fraction, drops)
     seed_path = os.path.join(out_dir, "seed.obj")

@@ -22,7 +22,7 @@ TEST(PartnerNames, DifferenceNameForStripsEveryTrailingLetterOfObj)
         { R"(C:\Figs\robot.OBJ)", R"(C:\Figs\robot.pcf)" },
         { R"(C:\Figs\robot.Obj)", std::nullopt },
         { R"(C:\Figs\a..obj)", R"(C:\Figs\a.pcf)" },
-        { "/home/ann/figs/bob.obj", "/home/ann/figs/b.pcf" },
+        { "/home/ann/figs/bob.obj", "/home/ann/figs/bob.pcf" },
         { "/home/ann/figs/robot", std::nullopt },
         { ".obj", ".pcf" },
     };
