@@ -16,6 +16,11 @@ inline constexpr int TransferChunkSize = 256 * 1024;
 // Whether a regular file of this name exists. A name that cannot be tested counts as absent.
 bool RegularFileExists(const std::string& path);
 
+// Whether both names lead, through any symbolic links, to one existing file (the same device
+// and file number), however differently they are written. A name that cannot be tested leads
+// to no file.
+bool SameExistingFile(const std::string& first, const std::string& second);
+
 // An existing file opened for reading only.
 class TInputFile
 {

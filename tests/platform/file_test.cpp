@@ -152,6 +152,36 @@ TEST(File, SizeBeyondTheSignedThirtyTwoBitRangeIsRangeCheckError)
     }
 }
 
+TEST(File, SameExistingFileFollowsTheFileNotTheName)
+{
+    TTempDir scratch;
+    const std::string seed = scratch.Write("seed.obj", "v 1 2 3\n");
+    const std::string twin = scratch.Write("twin.obj", "v 1 2 3\n");
+    std::filesystem::create_hard_link(seed, scratch.Path("hard.obj"));
+    std::filesystem::create_symlink("seed.obj", scratch.Path("soft.obj"));
+    struct TCase
+    {
+        std::string First;
+        std::string Second;
+        bool Same;
+    };
+    // Only the file counts: other spellings and links of it are the same, an equal copy is not,
+    // and a name with no file behind it is the same as nothing, not even as itself.
+    const TCase cases[] = {
+        { seed, seed, true },
+        { seed, scratch.Path("./seed.obj"), true },
+        { seed, scratch.Path("hard.obj"), true },
+        { scratch.Path("soft.obj"), seed, true },
+        { seed, twin, false },
+        { seed, scratch.Path("absent.obj"), false },
+        { scratch.Path("absent.obj"), scratch.Path("absent.obj"), false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.First + " and " + c.Second);
+        EXPECT_EQ(platform::SameExistingFile(c.First, c.Second), c.Same);
+    }
+}
+
 TEST(File, OutputAppearsOnlyOnCommit)
 {
     TTempDir scratch;
