@@ -1,0 +1,20 @@
+// The texts of the Help menu and the maker's lines they end with.
+#pragma once
+
+namespace ui {
+
+inline constexpr const char* CopyrightLine = "Copyright 2026 the Quillmesh project";
+inline constexpr const char* TermsOfUse = "Free to use and to share, with no warranty.";
+
+inline constexpr const char* IntroductionText
+    = "Quillmesh is a suite of programs which simplify working with .OBJ files in Poser 3.\n"
+      "This program, the Quillmesh Kelpo, allows modified Poser figures to be transferred by "
+      "email\n"
+      "or any other means without transferring the original copyright figure.\n"
+      "Copyright 2026 the Quillmesh project. Free to use and to share, with no warranty.";
+
+inline constexpr const char* AboutText = "   QuillMesh  Kelpo\n"
+                                         "       Version 1.01\n"
+                                         "      Copyright 2026 the Quillmesh project";
+
+} // namespace ui

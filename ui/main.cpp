@@ -1,0 +1,13 @@
+// Starts Quillmesh Kelpo: one window, no command line, no settings.
+#include "ui/KelpoMain.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kelpo101"));
+    ui::TForm1 Form1;
+    Form1.show();
+    return QApplication::exec();
+}

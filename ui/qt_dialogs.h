@@ -1,0 +1,26 @@
+// The modal boxes and file dialogs as Qt shows them.
+#pragma once
+
+#include "ui/dialogs.h"
+
+class QWidget;
+
+namespace ui {
+
+class TQtDialogs : public TDialogs
+{
+public:
+    // Boxes are centred over the owner and block it while they are open.
+    explicit TQtDialogs(QWidget* owner);
+
+    void Notice(std::string_view text) override;
+    platform::TPromptAnswer OverwritePrompt(std::string_view question) override;
+    void AlertBeep() override;
+    void ErrorBox(std::string_view failureText) override;
+    std::optional<QString> Execute(const TOpenDialog& dialog) override;
+
+private:
+    QWidget* Owner;
+};
+
+} // namespace ui
