@@ -1,0 +1,60 @@
+// The console view: a carriage-return progress bar on standard error.
+#include "cli/console_view.h"
+
+#include <iomanip>
+#include <iostream>
+
+#include <unistd.h>
+
+namespace cli {
+namespace {
+
+constexpr int BarWidth = 40;
+// "[", the bar, "] ", three digits and "%".
+constexpr int LineWidth = BarWidth + 7;
+
+} // namespace
+
+bool WantsProgressBar(std::uintmax_t inputBytes)
+{
+    return inputBytes > ProgressBarThreshold && ::isatty(STDERR_FILENO) == 1;
+}
+
+TConsoleView::TConsoleView(TConsoleOptions options)
+    : Options(options)
+{ }
+
+TConsoleView::~TConsoleView() { ClearBar(); }
+
+void TConsoleView::Notice(std::string_view text) { LastNotice = text; }
+
+platform::TPromptAnswer TConsoleView::OverwritePrompt(std::string_view)
+{
+    return Options.Overwrites ? platform::TPromptAnswer::Yes : platform::TPromptAnswer::Cancel;
+}
+
+void TConsoleView::ShowProgress(bool visible)
+{
+    if (!visible)
+        ClearBar();
+}
+
+void TConsoleView::SetProgress(int percent)
+{
+    if (!Options.DrawsProgress || percent == ShownPercent)
+        return;
+    ShownPercent = percent;
+    const int filled = percent * BarWidth / 100;
+    std::cerr << "\r[" << std::string(filled, '#') << std::string(BarWidth - filled, ' ') << "] "
+              << std::setw(3) << percent << '%' << std::flush;
+}
+
+void TConsoleView::ClearBar()
+{
+    if (ShownPercent < 0)
+        return;
+    ShownPercent = -1;
+    std::cerr << '\r' << std::string(LineWidth, ' ') << '\r' << std::flush;
+}
+
+} // namespace cli

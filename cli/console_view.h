@@ -1,0 +1,58 @@
+// The conversion run's view for the command line: a progress bar on standard error, if any,
+// and the run's outcome kept for the caller instead of shown.
+#pragma once
+
+#include "engine/conversion.h"
+
+#include <cstdint>
+#include <string>
+
+namespace cli {
+
+// Runs over at most this many input bytes end too soon for a bar to be worth watching.
+inline constexpr std::uintmax_t ProgressBarThreshold = 4 * 1024 * 1024;
+
+// Whether a run over this many input bytes draws a bar: only above the threshold and only when
+// standard error is a terminal, so that logs and pipes never receive one.
+bool WantsProgressBar(std::uintmax_t inputBytes);
+
+struct TConsoleOptions
+{
+    bool DrawsProgress = false;
+    bool Overwrites = false; // -f: the answer to any overwrite question
+};
+
+class TConsoleView : public engine::TRunView
+{
+public:
+    explicit TConsoleView(TConsoleOptions options);
+    // Clears a bar that a failed run left on the line, before the failure is printed.
+    ~TConsoleView() override;
+    TConsoleView(const TConsoleView&) = delete;
+    TConsoleView& operator=(const TConsoleView&) = delete;
+
+    // The run's last notice ("Conversion Complete", "Wrong Seed File", ...), or empty.
+    const std::string& Outcome() const noexcept { return LastNotice; }
+
+    // Records the text; nothing is printed.
+    void Notice(std::string_view text) override;
+    // Yes with -f, Cancel without; standard input is never read.
+    platform::TPromptAnswer OverwritePrompt(std::string_view question) override;
+    // Silent: a command line tool does not beep.
+    void AlertBeep() override { }
+    void HideArrows() override { }
+    void DisableConvert() override { }
+    // Hiding clears the bar's line.
+    void ShowProgress(bool visible) override;
+    // Redraws the bar when the percentage differs from the one shown.
+    void SetProgress(int percent) override;
+
+private:
+    void ClearBar();
+
+    TConsoleOptions Options;
+    std::string LastNotice;
+    int ShownPercent = -1;
+};
+
+} // namespace cli

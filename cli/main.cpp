@@ -1,0 +1,272 @@
+// kelpo-cli: Encode and Decode from the command line, with the window's engine and name rules,
+// so that a difference file from either is byte for byte the same.
+#include "cli/console_view.h"
+#include "engine/conversion.h"
+#include "engine/pcf_format.h"
+#include "names/partner_names.h"
+#include "platform/failure.h"
+#include "platform/file.h"
+
+#include <filesystem>
+#include <initializer_list>
+#include <iostream>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view ProgramName = "kelpo-cli";
+
+constexpr std::string_view UsageText = "usage: kelpo-cli encode SEED FIGURE [-o DIFF] [-f] [-v]\n"
+                                       "       kelpo-cli decode SEED DIFF [-o FIGURE] [-f] [-v]\n"
+                                       "       kelpo-cli info DIFF\n"
+                                       "       kelpo-cli --help | --version\n";
+
+constexpr std::string_view OptionsText
+    = "\n"
+      "encode  writes the difference between the seed and the figure into DIFF\n"
+      "decode  rebuilds the figure from the seed and the difference file DIFF\n"
+      "info    prints the seed name and block count recorded in DIFF, and its data length\n"
+      "\n"
+      "  -o PATH  the output; without it, the name the window would derive\n"
+      "  -f       replace an existing output\n"
+      "  -v       print one line on what was done\n";
+
+constexpr const char* OutputExistsText = "File already exists (use -f to replace it)";
+constexpr const char* NoDifferenceNameText
+    = "No difference file name for this ending (name one with -o)";
+
+// Wrong arguments: the usage is printed and the exit status is 2.
+class TUsageError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class TCommand { Help, Version, Encode, Decode, Info };
+
+struct TArguments
+{
+    TCommand Command = TCommand::Help;
+    std::vector<std::string> Paths;
+    std::optional<std::string> Output;
+    bool Force = false;
+    bool Verbose = false;
+};
+
+// An input that the output must not replace, and what the user calls it.
+struct TInput
+{
+    const std::string& Path;
+    std::string_view Role;
+};
+
+TCommand CommandNamed(std::string_view name)
+{
+    if (name == "encode")
+        return TCommand::Encode;
+    if (name == "decode")
+        return TCommand::Decode;
+    if (name == "info")
+        return TCommand::Info;
+    if (name == "--help")
+        return TCommand::Help;
+    if (name == "--version")
+        return TCommand::Version;
+    throw TUsageError("unknown command '" + std::string(name) + "'");
+}
+
+TArguments ParseArguments(std::span<char* const> words)
+{
+    if (words.empty())
+        throw TUsageError("no command given");
+    TArguments arguments;
+    arguments.Command = CommandNamed(words.front());
+    const bool converts
+        = arguments.Command == TCommand::Encode || arguments.Command == TCommand::Decode;
+
+    bool optionsEnded = false;
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        const std::string_view word = words[i];
+        if (optionsEnded || word.size() < 2 || word.front() != '-') {
+            arguments.Paths.emplace_back(word);
+        } else if (word == "--") {
+            optionsEnded = true;
+        } else if (converts && word == "-o") {
+            if (arguments.Output)
+                throw TUsageError("-o given twice");
+            if (++i == words.size())
+                throw TUsageError("-o needs a path");
+            arguments.Output = words[i];
+        } else if (converts && word == "-f") {
+            arguments.Force = true;
+        } else if (converts && word == "-v") {
+            arguments.Verbose = true;
+        } else {
+            throw TUsageError("unknown option '" + std::string(word) + "'");
+        }
+    }
+
+    const std::size_t pathCount = converts ? 2 : arguments.Command == TCommand::Info ? 1 : 0;
+    if (arguments.Paths.size() != pathCount)
+        throw TUsageError("wrong number of paths");
+    return arguments;
+}
+
+// A size that cannot be learnt counts as none: it only decides how the run is shown.
+std::uintmax_t SizeOf(const std::string& path)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return error ? 0 : size;
+}
+
+// The window asks before it replaces a file; here -f is the answer given in advance. Replacing
+// an input is refused even so: the run would read it through to the end and then rename the
+// new output over it, destroying the only copy of the original.
+void GuardOutput(const std::string& output, std::initializer_list<TInput> inputs, bool force)
+{
+    for (const auto& input : inputs) {
+        if (platform::SameExistingFile(output, input.Path))
+            throw platform::TFailure("Output would replace the " + std::string(input.Role), output);
+    }
+    if (!force && platform::RegularFileExists(output))
+        throw platform::TFailure(OutputExistsText, output);
+}
+
+// The header of the difference file; an invalid signature fails as the run's notice would.
+engine::TPcfHeader HeaderOf(platform::TInputFile& difference)
+{
+    const auto header = engine::ReadPcfHeader(difference);
+    if (!header)
+        throw platform::TFailure(engine::InvalidPcfFormatText, difference.Path());
+    return *header;
+}
+
+void Convert(const engine::TRunRequest& request, std::uintmax_t inputBytes, bool force)
+{
+    cli::TConsoleView view(
+        { .DrawsProgress = cli::WantsProgressBar(inputBytes), .Overwrites = force });
+    engine::RunConversion(request, view);
+    if (view.Outcome() == engine::WrongSeedFileText)
+        throw platform::TFailure(view.Outcome(), request.SeedFile);
+    if (view.Outcome() == engine::InvalidPcfFormatText)
+        throw platform::TFailure(view.Outcome(), request.DiffFile);
+}
+
+void PrintSummary(std::string_view done, const std::string& from, const std::string& seed,
+    const std::string& output)
+{
+    std::cout << done << ' ' << from << " against " << seed << " into " << output << " ("
+              << SizeOf(output) << " bytes)\n";
+}
+
+void Encode(const TArguments& arguments)
+{
+    const std::string& seed = arguments.Paths[0];
+    const std::string& figure = arguments.Paths[1];
+    std::string difference;
+    if (arguments.Output) {
+        difference = *arguments.Output;
+    } else if (const auto derived = names::DifferenceNameFor(figure)) {
+        difference = *derived;
+    } else {
+        throw platform::TFailure(NoDifferenceNameText, figure);
+    }
+    GuardOutput(difference, { { seed, "seed" }, { figure, "figure" } }, arguments.Force);
+
+    engine::TRunRequest request;
+    request.EncodeMode = true;
+    request.SeedFile = seed;
+    request.NewFile = figure;
+    request.DiffFile = difference;
+    Convert(request, SizeOf(seed) + SizeOf(figure), arguments.Force);
+    if (arguments.Verbose)
+        PrintSummary("encoded", figure, seed, difference);
+}
+
+void Decode(const TArguments& arguments)
+{
+    const std::string& seed = arguments.Paths[0];
+    const std::string& difference = arguments.Paths[1];
+    // As when the window is given a difference file: the recorded seed name is read first, and
+    // the run then checks the seed's name against it.
+    auto differenceInput = platform::TInputFile::Open(difference);
+    const std::string recordedSeed = HeaderOf(differenceInput).SeedName;
+    differenceInput.Close();
+
+    const std::string figure = arguments.Output.value_or(names::FigureNameFor(difference));
+    GuardOutput(figure, { { seed, "seed" }, { difference, "difference file" } }, arguments.Force);
+
+    engine::TRunRequest request;
+    request.DecodeMode = true;
+    request.SeedFile = seed;
+    request.DiffFile = difference;
+    request.NewFile = figure;
+    request.Originalseed = recordedSeed;
+    Convert(request, SizeOf(seed) + SizeOf(difference), arguments.Force);
+    if (arguments.Verbose)
+        PrintSummary("decoded", difference, seed, figure);
+}
+
+void Info(const TArguments& arguments)
+{
+    auto input = platform::TInputFile::Open(arguments.Paths[0]);
+    const auto header = HeaderOf(input);
+    // Counted rather than taken from the file size: a header written by another program may
+    // carry another description line, and with it another length.
+    std::vector<unsigned char> chunk(platform::TransferChunkSize);
+    long long dataBytes = 0;
+    for (int count; (count = input.Read(chunk)) > 0;)
+        dataBytes += count;
+    input.Close();
+    std::cout << "seed: " << header.SeedName << "\nblocks: " << header.BlockCount
+              << "\ndata: " << dataBytes << '\n';
+}
+
+int Run(std::span<char* const> words)
+{
+    try {
+        const TArguments arguments = ParseArguments(words);
+        switch (arguments.Command) {
+        case TCommand::Help:
+            std::cout << UsageText << OptionsText;
+            break;
+        case TCommand::Version:
+            std::cout << ProgramName << ' ' << KELPO_VERSION << '\n';
+            break;
+        case TCommand::Encode:
+            Encode(arguments);
+            break;
+        case TCommand::Decode:
+            Decode(arguments);
+            break;
+        case TCommand::Info:
+            Info(arguments);
+            break;
+        }
+        return 0;
+    } catch (const TUsageError& error) {
+        std::cerr << ProgramName << ": " << error.what() << '\n' << UsageText;
+        return 2;
+    } catch (const platform::TFailure& failure) {
+        const std::string file = failure.Path().empty() ? "" : failure.Path() + ": ";
+        std::cerr << std::string(ProgramName) + ": " + file + failure.what() + '\n';
+        return 1;
+    } catch (const std::exception& failure) {
+        std::cerr << ProgramName << ": " << failure.what() << '\n';
+        return 1;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::span<char* const> words(argv, static_cast<std::size_t>(argc));
+    return Run(words.empty() ? words : words.subspan(1));
+}

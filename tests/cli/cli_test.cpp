@@ -1,0 +1,534 @@
+// kelpo-cli run as a separate process on real files: round trips, names, refusals, failure
+// lines, info, usage and the progress bar.
+#include "engine/conversion.h"
+#include "engine/pcf_format.h"
+#include "support/fake_run_view.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::string_literals;
+using TArguments = std::vector<std::string>;
+using TSnapshot = std::map<std::string, std::string>;
+
+struct TCliRun
+{
+    int ExitCode = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// Printable text, different for every salt, so that no difference can leave 0..255.
+std::string Text(std::size_t length, unsigned salt)
+{
+    std::string text(length, ' ');
+    unsigned state = salt * 2654435761u + 1;
+    for (auto& c : text) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(' ' + (state >> 16) % 95);
+    }
+    return text;
+}
+
+[[noreturn]] void ExecCli(const std::string& folder, const TArguments& arguments)
+{
+    std::vector<char*> argv{ const_cast<char*>("kelpo-cli") };
+    for (const auto& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    if (::chdir(folder.c_str()) == 0)
+        ::execv(KELPO_CLI_PATH, argv.data());
+    ::_exit(127);
+}
+
+int ExitCodeOf(pid_t child)
+{
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Contents(std::FILE* file)
+{
+    std::rewind(file);
+    std::string text;
+    char buffer[4096];
+    for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        text.append(buffer, count);
+    std::fclose(file);
+    return text;
+}
+
+// Runs the tool in the folder as a script would: nothing on standard input, and standard
+// output and error each captured in a file, neither of them a terminal.
+TCliRun RunCli(const std::string& folder, const TArguments& arguments)
+{
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int nothing = ::open("/dev/null", O_RDONLY);
+        ::dup2(nothing, STDIN_FILENO);
+        ::dup2(::fileno(out), STDOUT_FILENO);
+        ::dup2(::fileno(err), STDERR_FILENO);
+        ExecCli(folder, arguments);
+    }
+    const int exitCode = ExitCodeOf(child);
+    return { exitCode, Contents(out), Contents(err) };
+}
+
+struct TTerminalRun
+{
+    int ExitCode = -1;
+    std::string Screen; // everything written to the terminal
+    std::string ErrorFile; // standard error, when it was sent to a file instead
+};
+
+// Runs the tool on a pseudo-terminal, which is its standard input and output, and its
+// standard error too unless errorOnTerminal is false.
+TTerminalRun RunCliOnTerminal(
+    const std::string& folder, const TArguments& arguments, bool errorOnTerminal)
+{
+    std::FILE* err = std::tmpfile();
+    int terminal = -1;
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        if (!errorOnTerminal)
+            ::dup2(::fileno(err), STDERR_FILENO);
+        ExecCli(folder, arguments);
+    }
+    std::string screen;
+    char buffer[4096];
+    // Reading ends with an error once the tool has exited and closed its side.
+    for (ssize_t count; (count = ::read(terminal, buffer, sizeof buffer)) > 0;)
+        screen.append(buffer, count);
+    ::close(terminal);
+    const int exitCode = ExitCodeOf(child);
+    return { exitCode, screen, Contents(err) };
+}
+
+class CliTest : public ::testing::Test
+{
+protected:
+    TTempDir Scratch;
+
+    TCliRun Cli(const TArguments& arguments) const { return RunCli(Scratch.Path(""), arguments); }
+
+    // Every file in the folder and its content, to show that a refused or failed run changed
+    // nothing and left no temporary file.
+    TSnapshot Snapshot() const
+    {
+        TSnapshot files;
+        const std::filesystem::path root = Scratch.Path("");
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            if (!entry.is_directory())
+                files[std::filesystem::relative(entry.path(), root).string()]
+                    = TTempDir::Read(entry.path().string());
+        }
+        return files;
+    }
+
+    // seed.obj, figure.obj and the figure.pcf encoded from them.
+    void WriteEncodedPair(const std::string& seed, const std::string& figure) const
+    {
+        Scratch.Write("seed.obj", seed);
+        Scratch.Write("figure.obj", figure);
+        const TCliRun encode = Cli({ "encode", "seed.obj", "figure.obj" });
+        ASSERT_EQ(encode.ExitCode, 0) << encode.Err;
+    }
+};
+
+} // namespace
+
+TEST_F(CliTest, RoundTripRebuildsTheFigureAndWritesTheEnginesDifferenceFile)
+{
+    struct TCase
+    {
+        const char* Label;
+        std::size_t SeedLength;
+        std::size_t FigureLength;
+        bool Identical;
+    };
+    // The figure is never shorter than the seed, so it comes back without padding.
+    const TCase cases[] = {
+        { "figure longer than the seed", 5000, 25000, false },
+        { "same length", 12000, 12000, false },
+        { "identical files", 15000, 15000, true },
+        { "empty seed", 0, 7000, false },
+        { "both empty", 0, 0, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TTempDir scratch;
+        const std::string seed = Text(c.SeedLength, 1);
+        const std::string figure = c.Identical ? seed : Text(c.FigureLength, 2);
+        scratch.Write("seed.obj", seed);
+        scratch.Write("figure.obj", figure);
+
+        const TCliRun encode
+            = RunCli(scratch.Path(""), { "encode", "seed.obj", "figure.obj", "-o", "round.pcf" });
+        EXPECT_EQ(encode.ExitCode, 0);
+        EXPECT_EQ(encode.Out + encode.Err, "") << "a successful run printed something";
+
+        engine::TRunRequest direct;
+        direct.EncodeMode = true;
+        direct.SeedFile = scratch.Path("seed.obj");
+        direct.NewFile = scratch.Path("figure.obj");
+        direct.DiffFile = scratch.Path("direct.pcf");
+        TFakeRunView view;
+        engine::RunConversion(direct, view);
+        EXPECT_EQ(TTempDir::Read(scratch.Path("round.pcf")), TTempDir::Read(direct.DiffFile));
+
+        const TCliRun decode
+            = RunCli(scratch.Path(""), { "decode", "seed.obj", "round.pcf", "-o", "rebuilt.obj" });
+        EXPECT_EQ(decode.ExitCode, 0);
+        EXPECT_EQ(decode.Out + decode.Err, "") << "a successful run printed something";
+        EXPECT_EQ(TTempDir::Read(scratch.Path("rebuilt.obj")), figure);
+    }
+}
+
+TEST_F(CliTest, OutputNamesAreDerivedAsInTheWindow)
+{
+    struct TCase
+    {
+        const char* Figure;
+        const char* Difference;
+        const char* Rebuilt;
+    };
+    // Each strip removes every trailing copy of its character, and the folder stays.
+    const TCase cases[] = {
+        { "figure.obj", "figure.pcf", "figure.obj" },
+        { "models/Robot.OBJ", "models/Robot.pcf", "models/Robot.obj" },
+        { "bob.obj", "bob.pcf", "bob.obj" },
+        { "a..obj", "a.pcf", "a.obj" },
+    };
+    const std::string figure = Text(3000, 2);
+    Scratch.Write("seed.obj", Text(2000, 1));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Figure);
+        Scratch.Write(c.Figure, figure);
+        const TCliRun encode = Cli({ "encode", "seed.obj", c.Figure });
+        ASSERT_EQ(encode.ExitCode, 0) << encode.Err;
+        EXPECT_TRUE(std::filesystem::exists(Scratch.Path(c.Difference))) << Scratch.Listing();
+
+        std::filesystem::remove(Scratch.Path(c.Figure));
+        const TCliRun decode = Cli({ "decode", "seed.obj", c.Difference });
+        ASSERT_EQ(decode.ExitCode, 0) << decode.Err;
+        EXPECT_EQ(TTempDir::Read(Scratch.Path(c.Rebuilt)), figure);
+        std::filesystem::remove(Scratch.Path(c.Rebuilt));
+    }
+}
+
+TEST_F(CliTest, FigureWithoutObjEndingNeedsAnOutputName)
+{
+    Scratch.Write("seed.obj", "v 1 2 3\n");
+    Scratch.Write("x.Obj", "v 1 2 4\n");
+    const TSnapshot before = Snapshot();
+
+    const TCliRun derived = Cli({ "encode", "seed.obj", "x.Obj" });
+    EXPECT_EQ(derived.ExitCode, 1);
+    EXPECT_EQ(derived.Err,
+        "kelpo-cli: x.Obj: No difference file name for this ending (name one with -o)\n");
+    EXPECT_EQ(Snapshot(), before);
+
+    const TCliRun named = Cli({ "encode", "seed.obj", "x.Obj", "-o", "x.pcf" });
+    EXPECT_EQ(named.ExitCode, 0) << named.Err;
+    EXPECT_TRUE(std::filesystem::exists(Scratch.Path("x.pcf")));
+}
+
+TEST_F(CliTest, ExistingOutputIsReplacedOnlyWithForce)
+{
+    struct TCase
+    {
+        TArguments Arguments;
+        const char* Target;
+        bool RebuildsFigure;
+    };
+    const TCase cases[] = {
+        { { "encode", "seed.obj", "figure.obj" }, "figure.pcf", false },
+        { { "encode", "seed.obj", "figure.obj", "-o", "old.pcf" }, "old.pcf", false },
+        { { "decode", "seed.obj", "figure.pcf" }, "figure.obj", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Target);
+        TTempDir scratch;
+        const std::string figure = Text(12000, 2);
+        scratch.Write("seed.obj", Text(8000, 1));
+        scratch.Write("figure.obj", figure);
+        ASSERT_EQ(RunCli(scratch.Path(""), { "encode", "seed.obj", "figure.obj" }).ExitCode, 0);
+        const std::string difference = TTempDir::Read(scratch.Path("figure.pcf"));
+        scratch.Write(c.Target, "the user's earlier file");
+
+        const TCliRun refused = RunCli(scratch.Path(""), c.Arguments);
+        EXPECT_EQ(refused.ExitCode, 1);
+        EXPECT_EQ(refused.Err,
+            "kelpo-cli: " + std::string(c.Target)
+                + ": File already exists (use -f to replace it)\n");
+        EXPECT_EQ(TTempDir::Read(scratch.Path(c.Target)), "the user's earlier file");
+
+        TArguments forced = c.Arguments;
+        forced.push_back("-f");
+        const TCliRun replaced = RunCli(scratch.Path(""), forced);
+        EXPECT_EQ(replaced.ExitCode, 0) << replaced.Err;
+        EXPECT_EQ(TTempDir::Read(scratch.Path(c.Target)), c.RebuildsFigure ? figure : difference);
+    }
+}
+
+TEST_F(CliTest, OutputThatIsAnInputIsRefusedEvenWithForce)
+{
+    WriteEncodedPair(Text(5000, 1), Text(6000, 2));
+    std::filesystem::create_hard_link(Scratch.Path("figure.obj"), Scratch.Path("figure-link.obj"));
+    std::filesystem::create_symlink("seed.obj", Scratch.Path("seed-alias.obj"));
+    const TSnapshot before = Snapshot();
+
+    struct TCase
+    {
+        TArguments Arguments;
+        const char* Error;
+    };
+    // The same file under another spelling or through a link is refused as the name itself.
+    const TCase cases[] = {
+        { { "encode", "seed.obj", "figure.obj", "-o", "seed.obj", "-f" },
+            "kelpo-cli: seed.obj: Output would replace the seed\n" },
+        { { "encode", "seed.obj", "figure.obj", "-o", "./figure.obj", "-f" },
+            "kelpo-cli: ./figure.obj: Output would replace the figure\n" },
+        { { "encode", "seed.obj", "figure.obj", "-o", "figure-link.obj", "-f" },
+            "kelpo-cli: figure-link.obj: Output would replace the figure\n" },
+        { { "encode", "seed.obj", "figure.obj", "-o", "seed-alias.obj", "-f" },
+            "kelpo-cli: seed-alias.obj: Output would replace the seed\n" },
+        { { "decode", "seed.obj", "figure.pcf", "-o", "./seed.obj", "-f" },
+            "kelpo-cli: ./seed.obj: Output would replace the seed\n" },
+        { { "decode", "seed.obj", "figure.pcf", "-o", "figure.pcf", "-f" },
+            "kelpo-cli: figure.pcf: Output would replace the difference file\n" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Error);
+        const TCliRun run = Cli(c.Arguments);
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_EQ(run.Err, c.Error);
+        EXPECT_EQ(Snapshot(), before);
+    }
+}
+
+TEST_F(CliTest, FailuresPrintOneLineWithTheFileAndTheSystemsText)
+{
+    WriteEncodedPair(Text(5000, 1), Text(25000, 2));
+    const std::string whole = TTempDir::Read(Scratch.Path("figure.pcf"));
+    const std::size_t header = engine::PcfHeaderLength("seed.obj");
+    Scratch.Write("other.obj", Text(5000, 1));
+    Scratch.Write("bad.pcf", "PCF1.1 is not our format\r");
+    Scratch.Write("cut-header.pcf", whole.substr(0, header - 1));
+    Scratch.Write("cut-data.pcf", whole.substr(0, header + 15000));
+    const std::string block = Text(10000, 3);
+    Scratch.Write("hot.obj", block + "\xE9");
+    Scratch.Write("plain.obj", block + "a");
+    Scratch.Write("kept.pcf", "the user's earlier file");
+    const TSnapshot before = Snapshot();
+
+    struct TCase
+    {
+        TArguments Arguments;
+        const char* Error;
+    };
+    const TCase cases[] = {
+        { { "encode", "absent.obj", "figure.obj", "-o", "new.pcf" },
+            "kelpo-cli: absent.obj: File not found\n" },
+        { { "encode", "seed.obj", "absent.obj" }, "kelpo-cli: absent.obj: File not found\n" },
+        { { "decode", "seed.obj", "absent.pcf" }, "kelpo-cli: absent.pcf: File not found\n" },
+        { { "info", "absent.pcf" }, "kelpo-cli: absent.pcf: File not found\n" },
+        { { "encode", "seed.obj", "figure.obj", "-o", "nowhere/new.pcf" },
+            "kelpo-cli: nowhere/new.pcf: Invalid filename\n" },
+        { { "decode", "other.obj", "figure.pcf", "-o", "new.obj" },
+            "kelpo-cli: other.obj: Wrong Seed File\n" },
+        { { "decode", "seed.obj", "bad.pcf" }, "kelpo-cli: bad.pcf: Invalid PCF Format\n" },
+        { { "info", "bad.pcf" }, "kelpo-cli: bad.pcf: Invalid PCF Format\n" },
+        { { "decode", "seed.obj", "cut-header.pcf", "-o", "new.obj" },
+            "kelpo-cli: cut-header.pcf: Read beyond end of file\n" },
+        { { "info", "cut-header.pcf" }, "kelpo-cli: cut-header.pcf: Read beyond end of file\n" },
+        { { "decode", "seed.obj", "cut-data.pcf", "-o", "new.obj" },
+            "kelpo-cli: cut-data.pcf: Read beyond end of file\n" },
+        { { "encode", "hot.obj", "plain.obj", "-o", "kept.pcf", "-f" },
+            "kelpo-cli: plain.obj: Range check error\n" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Error);
+        const TCliRun run = Cli(c.Arguments);
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(run.Err, c.Error);
+        EXPECT_EQ(Snapshot(), before);
+    }
+}
+
+TEST_F(CliTest, RecordedSeedNameIsThePathAsGivenNotTheFileItLeadsTo)
+{
+    Scratch.Write("seed.obj", Text(4000, 1));
+    Scratch.Write("figure.obj", Text(4000, 2));
+    std::filesystem::create_symlink("seed.obj", Scratch.Path("alias.obj"));
+    ASSERT_EQ(Cli({ "encode", "alias.obj", "figure.obj" }).ExitCode, 0);
+
+    EXPECT_EQ(Cli({ "info", "figure.pcf" }).Out, "seed: alias.obj\nblocks: 1\ndata: 4000\n");
+    EXPECT_EQ(Cli({ "decode", "seed.obj", "figure.pcf", "-o", "a.obj" }).Err,
+        "kelpo-cli: seed.obj: Wrong Seed File\n");
+    const TCliRun decode = Cli({ "decode", "./alias.obj", "figure.pcf", "-o", "b.obj" });
+    EXPECT_EQ(decode.ExitCode, 0) << decode.Err;
+}
+
+TEST_F(CliTest, InfoPrintsSeedNameBlockCountAndDataLength)
+{
+    Scratch.Write("models/seed.obj", Text(5000, 1));
+    Scratch.Write("figure.obj", Text(25000, 2));
+    ASSERT_EQ(Cli({ "encode", "models/seed.obj", "figure.obj" }).ExitCode, 0);
+    // Another program's header may carry another description; the data is what follows it.
+    Scratch.Write("foreign.pcf", "PCF1.0\0\0\0\1Another tool.\rseed.obj\r\x1A"s + "1234567");
+
+    struct TCase
+    {
+        const char* Difference;
+        const char* Out;
+    };
+    const TCase cases[] = {
+        { "figure.pcf", "seed: seed.obj\nblocks: 3\ndata: 25000\n" },
+        { "foreign.pcf", "seed: seed.obj\nblocks: 1\ndata: 7\n" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Difference);
+        const TCliRun info = Cli({ "info", c.Difference });
+        EXPECT_EQ(info.ExitCode, 0);
+        EXPECT_EQ(info.Out, c.Out);
+        EXPECT_EQ(info.Err, "");
+    }
+}
+
+TEST_F(CliTest, VerboseRunPrintsOneSummaryLine)
+{
+    Scratch.Write("seed.obj", Text(5000, 1));
+    Scratch.Write("figure.obj", Text(25000, 2));
+    const TCliRun encode = Cli({ "encode", "-v", "seed.obj", "figure.obj" });
+    const auto differenceBytes = std::to_string(25000 + engine::PcfHeaderLength("seed.obj"));
+    EXPECT_EQ(encode.Out,
+        "encoded figure.obj against seed.obj into figure.pcf (" + differenceBytes + " bytes)\n");
+    EXPECT_EQ(encode.Err, "");
+
+    const TCliRun decode = Cli({ "decode", "seed.obj", "figure.pcf", "-o", "back.obj", "-v" });
+    EXPECT_EQ(decode.Out, "decoded figure.pcf against seed.obj into back.obj (25000 bytes)\n");
+    EXPECT_EQ(decode.Err, "");
+}
+
+TEST_F(CliTest, DoubleDashEndsTheOptions)
+{
+    Scratch.Write("seed.obj", "v 1 2 3\n");
+    Scratch.Write("-f.obj", "v 1 2 4\n");
+    const TCliRun run = Cli({ "encode", "seed.obj", "--", "-f.obj" });
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_TRUE(std::filesystem::exists(Scratch.Path("-f.pcf"))) << Scratch.Listing();
+}
+
+TEST_F(CliTest, UsageErrorsPrintTheUsageAndExitWithTwo)
+{
+    Scratch.Write("seed.obj", "v 1 2 3\n");
+    Scratch.Write("figure.obj", "v 1 2 4\n");
+    const TSnapshot before = Snapshot();
+    const TArguments cases[] = {
+        {},
+        { "frobnicate" },
+        { "encode", "seed.obj" },
+        { "encode", "seed.obj", "figure.obj", "extra.obj" },
+        { "encode", "seed.obj", "figure.obj", "-o" },
+        { "encode", "seed.obj", "figure.obj", "-o", "a.pcf", "-o", "b.pcf" },
+        { "decode", "seed.obj", "figure.pcf", "-x" },
+        { "info" },
+        { "info", "figure.pcf", "-f" },
+        { "--help", "encode" },
+        { "--version", "-v" },
+    };
+    for (const auto& arguments : cases) {
+        std::string line;
+        for (const auto& argument : arguments)
+            line += argument + " ";
+        SCOPED_TRACE(line);
+        const TCliRun run = Cli(arguments);
+        EXPECT_EQ(run.ExitCode, 2);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_NE(run.Err.find("usage: kelpo-cli encode SEED FIGURE"), std::string::npos)
+            << run.Err;
+        EXPECT_EQ(Snapshot(), before);
+    }
+}
+
+TEST_F(CliTest, HelpAndVersionPrintOnStandardOutput)
+{
+    const TCliRun help = Cli({ "--help" });
+    EXPECT_EQ(help.ExitCode, 0);
+    EXPECT_EQ(help.Out.rfind("usage: kelpo-cli encode SEED FIGURE [-o DIFF] [-f]", 0), 0u)
+        << help.Out;
+    EXPECT_EQ(help.Err, "");
+
+    const TCliRun version = Cli({ "--version" });
+    EXPECT_EQ(version.ExitCode, 0);
+    EXPECT_EQ(version.Out, "kelpo-cli " KELPO_VERSION "\n");
+}
+
+TEST_F(CliTest, ProgressBarOnlyForLargeRunsWithStandardErrorOnATerminal)
+{
+    struct TCase
+    {
+        const char* Label;
+        std::size_t Length; // of the seed and of the figure each
+        bool ErrorOnTerminal;
+        bool ShowsBar;
+    };
+    const TCase cases[] = {
+        { "6 MiB of input on a terminal", 3 << 20, true, true },
+        { "3 MiB of input on a terminal", 3 << 19, true, false },
+        { "6 MiB with standard error in a file", 3 << 20, false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TTempDir scratch;
+        const std::string figure = Text(c.Length, 2);
+        scratch.Write("seed.obj", Text(c.Length, 1));
+        scratch.Write("figure.obj", figure);
+
+        const TTerminalRun encode = RunCliOnTerminal(
+            scratch.Path(""), { "encode", "seed.obj", "figure.obj" }, c.ErrorOnTerminal);
+        EXPECT_EQ(encode.ExitCode, 0) << encode.Screen << encode.ErrorFile;
+        EXPECT_EQ(encode.ErrorFile, "");
+        if (c.ShowsBar) {
+            EXPECT_NE(encode.Screen.find("] 100%"), std::string::npos) << encode.Screen;
+            // Redrawn once per percentage, not once per block, and cleared at the end.
+            EXPECT_LE(std::count(encode.Screen.begin(), encode.Screen.end(), '%'), 101);
+            EXPECT_EQ(encode.Screen.back(), '\r');
+        } else {
+            EXPECT_EQ(encode.Screen, "");
+        }
+        const TTerminalRun decode = RunCliOnTerminal(scratch.Path(""),
+            { "decode", "seed.obj", "figure.pcf", "-o", "back.obj" }, c.ErrorOnTerminal);
+        EXPECT_EQ(decode.ExitCode, 0);
+        EXPECT_EQ(decode.Screen.find("] 100%") != std::string::npos, c.ShowsBar);
+        EXPECT_EQ(TTempDir::Read(scratch.Path("back.obj")), figure);
+    }
+}
+
+TEST_F(CliTest, LargeRunWithStandardErrorInAPipeOrFilePrintsNothing)
+{
+    Scratch.Write("seed.obj", Text(3 << 20, 1));
+    Scratch.Write("figure.obj", Text(3 << 20, 2));
+    const TCliRun run = Cli({ "encode", "seed.obj", "figure.obj" });
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Out + run.Err, "");
+}
