@@ -196,6 +196,9 @@ void Decode(const TArguments& arguments)
     // As when the window is given a difference file: the recorded seed name is read first, and
     // the run then checks the seed's name against it.
     auto differenceInput = platform::TInputFile::Open(difference);
+    // The size itself is not needed, but a file beyond the 32-bit range fails here, before its
+    // signature is judged, as in the window.
+    differenceInput.Size();
     const std::string recordedSeed = HeaderOf(differenceInput).SeedName;
     differenceInput.Close();
 

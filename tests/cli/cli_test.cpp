@@ -374,6 +374,17 @@ TEST_F(CliTest, FailuresPrintOneLineWithTheFileAndTheSystemsText)
     }
 }
 
+TEST_F(CliTest, DifferenceFileBeyondTwoGibibytesFailsBeforeItsSignatureIsJudged)
+{
+    Scratch.Write("seed.obj", "v 1 2 3\n");
+    const std::string huge = Scratch.Write("huge.pcf", "");
+    std::filesystem::resize_file(huge, 2147483648LL);
+    const TCliRun run = Cli({ "decode", "seed.obj", "huge.pcf" });
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, "kelpo-cli: huge.pcf: Range check error\n");
+    EXPECT_FALSE(std::filesystem::exists(Scratch.Path("huge.obj")));
+}
+
 TEST_F(CliTest, RecordedSeedNameIsThePathAsGivenNotTheFileItLeadsTo)
 {
     Scratch.Write("seed.obj", Text(4000, 1));
