@@ -23,15 +23,16 @@ Use with a running GuiSession (see gui_session.py):
 
     d = Driver(session)
     main = d.window("Quillmesh Kelpo 1.01")
-    d.click(d.find("Convert", ROLE_PUSH_BUTTON))
+    d.click(d.find("Convert", d.P.ROLE_PUSH_BUTTON, root=main.acc), window=main)
 """
 
 import ctypes
 import os
 import shutil
+import signal
 import struct
 import subprocess
-import sys
+import tempfile
 import time
 
 TYPE_DELAY_MS = 15
@@ -47,11 +48,12 @@ class DriveError(Exception):
     """A step of the drive could not be done (widget missing, timeout, ...)."""
 
 
-def wait_for(cond, timeout=DEFAULT_TIMEOUT, what="condition", interval=POLL):
+def wait_for(cond, timeout=DEFAULT_TIMEOUT, what="condition", interval=POLL, give_up=None):
     """Poll cond() every `interval` s until it returns a truthy value; return it.
 
     Exceptions from cond() (a widget not there yet, a D-Bus hiccup) count as
-    "not yet". Raises DriveError after `timeout` seconds.
+    "not yet". Raises DriveError after `timeout` seconds, or as soon as
+    give_up() returns a reason (a string), e.g. that the program has ended.
     """
     end = time.monotonic() + timeout
     last_error = None
@@ -64,6 +66,9 @@ def wait_for(cond, timeout=DEFAULT_TIMEOUT, what="condition", interval=POLL):
             raise
         except Exception as e:  # noqa: BLE001 - anything from pyatspi/D-Bus means "not yet"
             last_error = e
+        reason = give_up() if give_up else None
+        if reason:
+            raise DriveError(f"{reason} while waiting for {what}")
         if time.monotonic() > end:
             raise DriveError(f"timed out after {timeout} s waiting for {what}"
                              + (f" (last error: {last_error!r})" if last_error else ""))
@@ -167,7 +172,7 @@ class Window:
         return self.driver.x_window_visible(self.wid)
 
     def wait_closed(self, timeout=DEFAULT_TIMEOUT):
-        wait_for(lambda: not self.is_open(), timeout, f"window '{self.title}' to close")
+        self.driver.wait(lambda: not self.is_open(), timeout, f"window '{self.title}' to close")
 
     def __repr__(self):
         return f"<Window {self.title!r} 0x{self.wid:x}>"
@@ -213,6 +218,17 @@ class Driver:
         self.probe.close()
 
     # ------------------------------------------------------------ processes
+
+    def program_gone(self):
+        """Why waiting on the program is pointless (it has ended), or None."""
+        app = self.session.app
+        if app is not None and app.poll() is not None:
+            return f"the program has ended (status {app.returncode})"
+        return None
+
+    def wait(self, cond, timeout=DEFAULT_TIMEOUT, what="condition", interval=POLL):
+        """wait_for(), giving up at once if the program has ended."""
+        return wait_for(cond, timeout, what, interval, give_up=self.program_gone)
 
     def exit_status(self, timeout=DEFAULT_TIMEOUT):
         """The program's exit status once it has ended (None if it still runs)."""
@@ -262,7 +278,7 @@ class Driver:
 
     def wait_input_free(self, timeout=5.0):
         t = time.monotonic()
-        wait_for(lambda: not self.probe.grabbed(), timeout, "no X pointer/keyboard grab", interval=0.005)
+        self.wait(lambda: not self.probe.grabbed(), timeout, "no X pointer/keyboard grab", interval=0.005)
         self.grab_waits.append(time.monotonic() - t)
 
     # ------------------------------------------------------------ AT-SPI
@@ -276,7 +292,7 @@ class Driver:
                     if a is not None and a.get_process_id() == pid:
                         return a
                 return None
-            self._app_acc = wait_for(lookup, timeout, "the program to appear on AT-SPI")
+            self._app_acc = self.wait(lookup, timeout, "the program to appear on AT-SPI")
         return self._app_acc
 
     def toplevels(self):
@@ -305,7 +321,7 @@ class Driver:
         acc.clear_cache()
         return acc.queryText().getText(0, -1)
 
-    def wait_text(self, acc, expected, timeout=DEFAULT_TIMEOUT):
+    def wait_text(self, acc, expected, timeout=5.0):
         """Wait until the widget's text equals `expected`; return the last text read."""
         seen = []
 
@@ -313,7 +329,7 @@ class Driver:
             seen[:] = [self.text(acc)]
             return seen[0] == expected
         try:
-            wait_for(cond, timeout, f"text {expected!r} in '{acc.name}'")
+            self.wait(cond, timeout, f"text {expected!r} in '{acc.name}'")
         except DriveError:
             pass
         return seen[0] if seen else None
@@ -347,7 +363,7 @@ class Driver:
         def lookup():
             base = root if root is not None else self.app_accessible()
             return self.P.findDescendant(base, match)
-        return wait_for(lookup, timeout, f"widget '{name}'" + (f" ({self._role_names(roles)})" if roles else ""))
+        return self.wait(lookup, timeout, f"widget '{name}'" + (f" ({self._role_names(roles)})" if roles else ""))
 
     def _role_names(self, roles):
         return "/".join(str(r).replace("ROLE_", "").lower() for r in roles)
@@ -359,6 +375,15 @@ class Driver:
                 return acc
             acc = parent
 
+    def in_popup(self, acc):
+        """Whether the widget lives in a popup (menu), which holds the X grabs while open."""
+        P = self.P
+        while acc is not None and acc.getRole() != P.ROLE_APPLICATION:
+            if acc.getRole() in (P.ROLE_POPUP_MENU, P.ROLE_MENU):
+                return True
+            acc = acc.parent
+        return False
+
     # ------------------------------------------------------------ windows
 
     def _window_roles(self):
@@ -368,14 +393,14 @@ class Driver:
     def window(self, title, roles=None, timeout=DEFAULT_TIMEOUT, cls=Window):
         """Wait for a visible top-level window with this exact title, on X and on AT-SPI."""
         roles = roles or self._window_roles()
-        wid = wait_for(lambda: self.x_window_by_title(title), timeout, f"X window '{title}'")
+        wid = self.wait(lambda: self.x_window_by_title(title), timeout, f"X window '{title}'")
 
         def acc_lookup():
             for w in self.toplevels():
                 if w.name == title and w.getRole() in roles and self.is_showing(w):
                     return w
             return None
-        acc = wait_for(acc_lookup, timeout, f"AT-SPI window '{title}'")
+        acc = self.wait(acc_lookup, timeout, f"AT-SPI window '{title}'")
         return cls(self, wid, acc, title)
 
     def message_box(self, caption, timeout=DEFAULT_TIMEOUT):
@@ -410,17 +435,18 @@ class Driver:
         Widgets in popups (menus) are clicked at screen coordinates, and
         without waiting for the popup's grab to end.
         """
-        wait_for(lambda: self.is_showing(acc), timeout, f"'{acc.name}' to be showing")
+        self.wait(lambda: self.is_showing(acc), timeout, f"'{acc.name}' to be showing")
         x, y, w, h = self.extents(acc)
         if w <= 0 or h <= 0:
             raise DriveError(f"'{acc.name}' has no area on the screen ({x},{y} {w}x{h})")
         cx, cy = x + w // 2, y + h // 2
-        if window is None:
+        popup = self.in_popup(acc)
+        if window is None and not popup:
             window = self.window_of(acc)
-        popup = window is None
         if not (allow_grab or popup):
             self.wait_input_free()
-        if popup:
+        if window is None:
+            # a popup: its own override-redirect X window, at screen coordinates
             self.xdo("mousemove", "--sync", cx, cy, "click", button)
         else:
             wx, wy, _, _ = window.geometry()
@@ -445,7 +471,7 @@ class Driver:
         self.xdo("key", "--", *keys)
 
     def wait_x_focus(self, window, timeout=DEFAULT_TIMEOUT):
-        wait_for(lambda: self.x_focus() == window.wid, timeout, f"X input focus on '{window.title}'")
+        self.wait(lambda: self.x_focus() == window.wid, timeout, f"X input focus on '{window.title}'")
 
     # ------------------------------------------------------------ menus
 
@@ -453,13 +479,13 @@ class Driver:
         """Click a menu-bar entry, then an item of its popup menu."""
         P = self.P
         menu_roles = (P.ROLE_MENU_ITEM, P.ROLE_MENU)
-        bar = wait_for(lambda: self.P.findDescendant(window.acc, lambda a: a is not None
+        bar = self.wait(lambda: self.P.findDescendant(window.acc, lambda a: a is not None
                                                    and a.getRole() == P.ROLE_MENU_BAR),
                        timeout, "the menu bar")
         entry = self.find(menu, menu_roles, root=bar, timeout=timeout)
         self.click(entry, window=window)
         target = self.find(item, menu_roles, root=entry, timeout=timeout, showing=True)
-        self.click(target, allow_grab=True)
+        self.click(target)  # in the popup: screen coordinates, no grab wait
         return target
 
     # ------------------------------------------------------------ file dialog
@@ -477,8 +503,8 @@ class Driver:
                 if field is not None:
                     return w, field
             return None
-        acc, field = wait_for(lookup, timeout, "a file dialog with a 'File name:' field")
-        wid = wait_for(lambda: self.x_window_by_title(acc.name), timeout, f"X window '{acc.name}'")
+        acc, field = self.wait(lookup, timeout, "a file dialog with a 'File name:' field")
+        wid = self.wait(lambda: self.x_window_by_title(acc.name), timeout, f"X window '{acc.name}'")
         dlg = Window(self, wid, acc, acc.name)
         dlg.file_name_field = field
         return dlg
@@ -491,7 +517,7 @@ class Driver:
         dlg = self.file_dialog(timeout)
         field = dlg.file_name_field
         self.wait_x_focus(dlg, timeout)
-        wait_for(lambda: self.has_state(field, "focused"), timeout, "the 'File name:' field to have focus")
+        self.wait(lambda: self.has_state(field, "focused"), timeout, "the 'File name:' field to have focus")
         for attempt in range(attempts):
             # Replace whatever the field holds (the dialog may preselect a name).
             self.key("ctrl+a", allow_grab=True)
@@ -530,19 +556,83 @@ def png_size(path):
     return struct.unpack(">II", head[16:24])
 
 
-def image_colours(path):
-    """Number of distinct colours in an image (a blank one has 1)."""
-    r = subprocess.run([IM_CONVERT, path, "-format", "%k", "info:"], stdout=subprocess.PIPE, check=True)
+def image_colours(path, crop=None):
+    """Number of distinct colours in an image, or in its (x, y, w, h) part (a blank one has 1)."""
+    argv = [IM_CONVERT, path]
+    if crop is not None:
+        x, y, w, h = crop
+        argv += ["-crop", f"{w}x{h}+{x}+{y}", "+repage"]
+    r = subprocess.run(argv + ["-format", "%k", "info:"], stdout=subprocess.PIPE, check=True)
     return int(r.stdout.decode().strip())
 
 
-def binary_from_argv(usage):
-    if len(sys.argv) < 2:
-        print(usage, file=sys.stderr)
-        sys.exit(2)
-    binary = os.path.abspath(sys.argv[1])
+# ---------------------------------------------------------------- running a test
+
+
+class Aborted(DriveError):
+    """The test was interrupted (signal, or its overall time limit ran out)."""
+
+
+def run_test(name, binary, drive, *, watchdog=90, keep_files_on_failure=True):
+    """Run one end-to-end test and return its exit status (0: every check passed).
+
+    Makes a scratch dir (on tmpfs) as the program's working dir, starts a
+    GuiSession running `binary` there, and calls drive(checks, driver,
+    session, tmpdir). Whatever happens, every process is ended and the
+    last check is that none is left. SIGTERM, SIGINT and the watchdog
+    (seconds) abort the drive cleanly.
+    """
+    from gui_session import GuiSession, SessionError  # same directory
+
+    c = Checks(name)
     if not os.access(binary, os.X_OK):
-        print(f"not an executable: {binary}", file=sys.stderr)
-        sys.exit(2)
-    return binary
+        c.check("program binary is executable", False, binary)
+        return c.summary()
+
+    def abort(signum, _frame):
+        raise Aborted(f"aborted by signal {signal.Signals(signum).name}")
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGALRM):
+        signal.signal(sig, abort)
+    signal.alarm(watchdog)
+
+    shm = "/dev/shm" if os.access("/dev/shm", os.W_OK) else None
+    tmp = os.path.realpath(tempfile.mkdtemp(prefix=f"kelpo-e2e-{name}-", dir=shm))
+    session = GuiSession([binary], cwd=tmp)
+    try:
+        with session:
+            d = Driver(session)
+            try:
+                drive(c, d, session, tmp)
+            except (DriveError, SessionError, subprocess.SubprocessError, OSError) as e:
+                c.check("drive completed", False, f"{type(e).__name__}: {e}")
+                _post_mortem(c, d, session, tmp)
+            finally:
+                signal.alarm(0)
+                d.close()
+    except (SessionError, Aborted) as e:
+        c.check("session ran", False, f"{type(e).__name__}: {e}")
+    finally:
+        signal.alarm(0)
+    c.check("every started process has ended", session.clean,
+            "; ".join(f"{pid} {cmd}" for pid, cmd in session.leftover))
+    rc = c.summary()
+    if rc == 0 or not keep_files_on_failure:
+        shutil.rmtree(tmp, ignore_errors=True)
+    else:
+        print(f"{name}: files kept in {tmp}", flush=True)
+    return rc
+
+
+def _post_mortem(c, d, session, tmp):
+    try:
+        if session.app_running():
+            c.note(f"open windows: {d.open_toplevels()}")
+            c.note("screenshot: " + d.screenshot(os.path.join(tmp, "failure.png")))
+        else:
+            c.note(f"the program has ended, status {session.app.poll()}")
+    except Exception as e:  # noqa: BLE001 - best effort only
+        c.note(f"(post-mortem incomplete: {e})")
+    tail = session.log_tail()
+    if tail:
+        c.note("program output (tail):\n" + tail)
 

@@ -271,6 +271,13 @@ class GuiSession:
         # accessibility bus it runs), the session bus, the X server last
         for name, p in reversed(self._started):
             self._end_session(name, p)
+            if name == "app":
+                # what the program left behind in sessions of its own, before
+                # the X server and the buses it may still be talking to go
+                daemons = {q.pid for n, q in self._started if n != "app"}
+                stray = [pr.pid for pr in self._live_descendants() if pr.sid not in daemons]
+                if stray:
+                    self._end_pids("left by the program", stray)
         stray = [pr.pid for pr in self._live_descendants()]
         if stray:
             self._end_pids("strays", stray)
@@ -370,7 +377,7 @@ class GuiSession:
             self._end_pids(name, members)
         popen.poll()
 
-    def _end_pids(self, what, pids, timeout=5.0):
+    def _end_pids(self, what, pids, timeout=3.0):
         if self.verbose:
             print(f"      session: ending {what}: {[(p, Proc.cmdline(p)) for p in pids]}", flush=True)
         for pid in pids:

@@ -19,14 +19,11 @@ Prints PASS/FAIL per check; exit status 0 only if all of them pass.
 """
 
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from driver import Checks, DriveError, Driver, wait_for  # noqa: E402
-from gui_session import GuiSession, SessionError  # noqa: E402
+from driver import run_test  # noqa: E402
 
 TITLE = "Quillmesh Kelpo 1.01"
 NOTICE = "Kelpo101"
@@ -39,7 +36,7 @@ WARNING = "Warning"
 def seed_text():
     """A small figure in OBJ text: a 10x12 grid of vertices, texture coords, quads."""
     lines = ["# Quillmesh test figure", "# seed mesh", "g figure", "usemtl skin"]
-    cols, rows = 10, 12
+    cols, rows = 8, 10
     for r in range(rows):
         for k in range(cols):
             lines.append(f"v {k * 0.0125 - 0.05:.6f} {r * 0.02 + 0.1:.6f} {((k * 7 + r * 3) % 11) * 0.001:.6f}")
@@ -106,12 +103,14 @@ class Kelpo:
         self.original_seed = d.find("Original seed file name", P.ROLE_TEXT, root=main.acc)
 
     def press(self, name):
-        self.d.click(self.d.find(name, self.d.P.ROLE_PUSH_BUTTON, root=self.main.acc), window=self.main)
+        button = self.d.find(name, self.d.P.ROLE_PUSH_BUTTON, root=self.main.acc)
+        self.d.wait(lambda: self.d.is_enabled(button), 5, f"'{name}' to be enabled")
+        self.d.click(button, window=self.main)
 
     def pick(self, function):
         radio = self.d.find(function, self.d.P.ROLE_RADIO_BUTTON, root=self.main.acc)
         self.d.click(radio, window=self.main)
-        return wait_for(lambda: self.d.is_checked(radio), 5, f"'{function}' checked")
+        return self.d.wait(lambda: self.d.is_checked(radio), 5, f"'{function}' checked")
 
     def choose(self, button, path):
         self.press(button)
@@ -190,38 +189,12 @@ def main():
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
         return 2
-    binary = os.path.abspath(sys.argv[1])
-    c = Checks("test_round_trip")
-    shm = "/dev/shm" if os.access("/dev/shm", os.W_OK) else None
-    tmp = os.path.realpath(tempfile.mkdtemp(prefix="kelpo-e2e-rt-", dir=shm))
-    paths, seed, modified = write_fixtures(tmp)
-    c.note(f"fixtures in {tmp}: seed.obj {len(seed)} bytes, modified.obj {len(modified)} bytes")
-    s = GuiSession([binary], cwd=tmp)
-    try:
-        with s:
-            d = Driver(s)
-            try:
-                drive(c, d, s, tmp, paths, modified)
-            except (DriveError, SessionError) as e:
-                c.check("drive completed", False, str(e))
-                if s.app_running():
-                    c.note(f"open windows: {d.open_toplevels()}")
-                    try:
-                        c.note("screenshot: " + d.screenshot(os.path.join(tmp, "failure.png")))
-                    except Exception as shot_error:  # noqa: BLE001
-                        c.note(f"no screenshot: {shot_error}")
-                c.note("program output (tail):\n" + s.log_tail())
-            finally:
-                d.close()
-    except SessionError as e:
-        c.check("session started", False, str(e))
-    c.check("every started process has ended", s.clean, repr(s.leftover))
-    rc = c.summary()
-    if rc == 0:
-        shutil.rmtree(tmp, ignore_errors=True)
-    else:
-        print(f"files kept in {tmp}", flush=True)
-    return rc
+
+    def body(c, d, s, tmp):
+        paths, seed, modified = write_fixtures(tmp)
+        c.note(f"fixtures in {tmp}: seed.obj {len(seed)} bytes, modified.obj {len(modified)} bytes")
+        drive(c, d, s, tmp, paths, modified)
+    return run_test("round_trip", os.path.abspath(sys.argv[1]), body)
 
 
 if __name__ == "__main__":

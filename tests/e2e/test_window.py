@@ -9,14 +9,11 @@ Prints PASS/FAIL per check; exit status 0 only if all of them pass.
 """
 
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from driver import Checks, DriveError, Driver, wait_for  # noqa: E402
-from gui_session import GuiSession, SessionError  # noqa: E402
+from driver import DriveError, image_colours, run_test  # noqa: E402
 
 TITLE = "Quillmesh Kelpo 1.01"
 NOTICE = "Kelpo101"
@@ -26,7 +23,7 @@ TOLERANCE = 2  # pixels
 # control: (accessible name, role kind, left, top, width, height)
 LAYOUT = {
     "Label1": ("Kelpo 1.01", "label", 200, 16, 118, 29),
-    "Label2": ("Original Seed File", "label", 177, 347, 128, 29),
+    "Label2": ("\u00a9 Quillmesh", "label", 177, 347, 128, 29),
     "Logo": ("Quillmesh logo", "image", 32, 8, 153, 49),
     "UpArrers": ("Decode arrows", "image", 53, 195, 233, 36),
     "DnArrers": ("Encode arrows", "image", 53, 195, 235, 33),
@@ -42,8 +39,9 @@ LAYOUT = {
     "ProgressBar1": ("Conversion progress", "progress", 33, 200, 273, 25),
     "Originalseed": ("Original seed file name", "text", 48, 80, 129, 21),
 }
-# Panel1 has no name of its own: it is the container of Originalseed.
+# Panel1 is the container of Originalseed; it also holds the caption label.
 PANEL1 = (32, 72, 273, 41)
+PANEL1_CAPTION = "Original Seed File"
 HIDDEN_AT_START = {"ProgressBar1"}
 REFERENCE = "SeedButton"
 
@@ -53,6 +51,8 @@ def roles(d, kind):
     return {
         "label": (P.ROLE_LABEL,),
         "image": (P.ROLE_IMAGE, P.ROLE_ICON),
+        # a QLabel shows up as an image only while it holds a picture
+        "picture label": (P.ROLE_IMAGE, P.ROLE_ICON, P.ROLE_LABEL),
         "text": (P.ROLE_TEXT, P.ROLE_ENTRY),
         "button": (P.ROLE_PUSH_BUTTON,),
         "radio": (P.ROLE_RADIO_BUTTON,),
@@ -65,15 +65,20 @@ def close_enough(got, want):
     return all(abs(g - w) <= TOLERANCE for g, w in zip(got, want))
 
 
-def check_layout(c, d, main):
+def check_layout(c, d, main, tmp):
     """Each control's window-relative rectangle against the form, offset by the central area."""
     found = {}
     for ctl, (name, kind, *_rest) in LAYOUT.items():
+        # Find pictures by name whatever their role, then check the role: a
+        # picture label that lost its picture is reported, not just missed.
+        look_for = "picture label" if kind == "image" else kind
         try:
-            found[ctl] = d.find(name, roles(d, kind), root=main.acc, timeout=5)
-            c.check(f"{ctl}: found as {kind} '{name}'", True)
+            found[ctl] = d.find(name, roles(d, look_for), root=main.acc, timeout=5)
         except DriveError as e:
             c.check(f"{ctl}: found as {kind} '{name}'", False, str(e))
+            continue
+        role = found[ctl].getRole()
+        c.check(f"{ctl}: found as {kind} '{name}'", role in roles(d, kind), found[ctl].getRoleName())
 
     ref = found.get(REFERENCE)
     if ref is None:
@@ -95,11 +100,34 @@ def check_layout(c, d, main):
                 close_enough((bx, by), (0, 0)) and close_enough(off, (0, by + bh)),
                 f"menu bar {bx},{by} {bw}x{bh}; central area at {off}")
 
-    def rect_check(label, acc, want):
+    shot = os.path.join(tmp, "window.png")
+
+    def rect_check(label, acc, want, grows=False):
+        """grows: a label sizes itself to its text, from where it stands: the
+        form's width is the least it may have."""
         x, y, w, h = d.extents_in(acc, main)
         got = (x - off[0], y - off[1], w, h)
-        c.check(f"{label}: at {want[0]},{want[1]} {want[2]}x{want[3]}", close_enough(got, want),
-                f"got {got[0]},{got[1]} {got[2]}x{got[3]}")
+        if grows:
+            ok = close_enough((got[0], got[1], got[3]), (want[0], want[1], want[3])) and w >= want[2] - TOLERANCE
+            what = f"{label}: at {want[0]},{want[1]} at least {want[2]}x{want[3]}"
+        else:
+            ok = close_enough(got, want)
+            what = f"{label}: at {want[0]},{want[1]} {want[2]}x{want[3]}"
+        c.check(what, ok, f"got {got[0]},{got[1]} {got[2]}x{got[3]}")
+
+    def picture_check(label, acc):
+        """The picture is on the screen: its area holds more than a plain background."""
+        rect = d.extents_in(acc, main)
+        seen = []
+
+        def painted():
+            seen[:] = [image_colours(d.screenshot(shot, main), rect)]
+            return seen[0] > 2
+        try:
+            d.wait(painted, 3, f"'{acc.name}' to be painted")
+        except DriveError:
+            pass
+        c.check(f"{label}: picture is drawn", seen and seen[0] > 2, f"{seen[0] if seen else '?'} colours")
 
     unseen = []
     for ctl, (name, kind, *want) in LAYOUT.items():
@@ -109,13 +137,19 @@ def check_layout(c, d, main):
         if ctl in HIDDEN_AT_START:
             c.check(f"{ctl}: hidden at start", not d.is_showing(acc), ",".join(sorted(d.states(acc))))
         elif d.is_showing(acc):
-            rect_check(ctl, acc, want)
+            rect_check(ctl, acc, want, grows=(kind == "label"))
+            if kind == "image":
+                picture_check(ctl, acc)
         else:
             unseen.append(ctl)
 
-    panel = found.get("Originalseed")
-    if panel is not None:
-        rect_check("Panel1 (holding Originalseed)", panel.parent, PANEL1)
+    seed_name = found.get("Originalseed")
+    if seed_name is not None:
+        panel = seed_name.parent
+        rect_check("Panel1 (holding Originalseed)", panel, PANEL1)
+        caption = d.P.findDescendant(panel, lambda a: a is not None and a.name == PANEL1_CAPTION
+                                     and a.getRole() == d.P.ROLE_LABEL)
+        c.check(f"Panel1 holds the label '{PANEL1_CAPTION}'", caption is not None and d.is_showing(caption))
 
     # The arrow images depend on the chosen function: pick each and look again.
     if unseen:
@@ -125,23 +159,24 @@ def check_layout(c, d, main):
             break
         radio = d.find(function, roles(d, "radio"), root=main.acc, timeout=5)
         d.click(radio, window=main)
-        wait_for(lambda: d.is_checked(radio), 5, f"'{function}' checked")
+        d.wait(lambda: d.is_checked(radio), 5, f"'{function}' checked")
         for ctl in list(unseen):
             acc = found[ctl]
             if d.is_showing(acc):
                 rect_check(f"{ctl} (after {function})", acc, LAYOUT[ctl][2:])
+                picture_check(f"{ctl} (after {function})", acc)
                 unseen.remove(ctl)
     for ctl in unseen:
         c.check(f"{ctl}: showing in Encode or Decode mode", False)
     return found
 
 
-def drive(c, d, s):
+def drive(c, d, s, tmp):
     main = d.window(TITLE, timeout=15)
     c.equal("title (X window name)", d.x_title(main.wid), TITLE)
     c.equal("title (AT-SPI frame name)", main.acc.name, TITLE)
 
-    check_layout(c, d, main)
+    check_layout(c, d, main, tmp)
 
     d.choose_menu("Help", "About Quillmesh", main)
     box = d.message_box(NOTICE)
@@ -162,27 +197,7 @@ def main():
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
         return 2
-    binary = os.path.abspath(sys.argv[1])
-    c = Checks("test_window")
-    shm = "/dev/shm" if os.access("/dev/shm", os.W_OK) else None
-    cwd = tempfile.mkdtemp(prefix="kelpo-e2e-window-", dir=shm)
-    s = GuiSession([binary], cwd=cwd)
-    try:
-        with s:
-            d = Driver(s)
-            try:
-                drive(c, d, s)
-            except (DriveError, SessionError) as e:
-                c.check("drive completed", False, str(e))
-                c.note(f"open windows: {d.open_toplevels() if s.app_running() else 'program ended'}")
-                c.note("program output (tail):\n" + s.log_tail())
-            finally:
-                d.close()
-    except SessionError as e:
-        c.check("session started", False, str(e))
-    c.check("every started process has ended", s.clean, repr(s.leftover))
-    shutil.rmtree(cwd, ignore_errors=True)
-    return c.summary()
+    return run_test("window", os.path.abspath(sys.argv[1]), drive)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Run every end-to-end test of the Kelpo window against one binary.
+#
+#   usage: tests/e2e/run_e2e.sh KELPO_BINARY
+#
+# Each test starts its own private X server (Xvfb), D-Bus session bus and
+# AT-SPI bus, runs the program in it, and ends all of it again. Exit status:
+# 0 if every test passed, 1 if any failed, 2 on bad usage, 77 if a tool the
+# tests need is not installed (register with ctest's SKIP_RETURN_CODE 77).
+set -u
+
+if [ $# -ne 1 ]; then
+    echo "usage: $0 KELPO_BINARY" >&2
+    exit 2
+fi
+binary=$(realpath -- "$1")
+here=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
+# Debian's own Python: python3-pyatspi is installed for it only.
+py=/usr/bin/python3
+
+missing=()
+for tool in Xvfb xdotool import dbus-daemon /usr/libexec/at-spi-bus-launcher /usr/libexec/at-spi2-registryd; do
+    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+done
+[ -x "$py" ] && "$py" -c 'import pyatspi, dbus' 2>/dev/null || missing+=("python3-pyatspi/python3-dbus for $py")
+[ -x /usr/bin/convert ] || missing+=("/usr/bin/convert (ImageMagick)")
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "run_e2e: not installed: ${missing[*]}" >&2
+    echo "run_e2e: apt-get install xvfb xdotool imagemagick dbus at-spi2-core python3-pyatspi python3-dbus" >&2
+    exit 77
+fi
+if [ ! -x "$binary" ]; then
+    echo "run_e2e: not an executable: $binary" >&2
+    exit 1
+fi
+
+failed=()
+for test in test_window.py test_round_trip.py; do
+    echo "=== $test"
+    "$py" "$here/$test" "$binary" || failed+=("$test")
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "=== e2e FAILED: ${failed[*]}"
+    exit 1
+fi
+echo "=== e2e passed"
+exit 0

@@ -1,0 +1,130 @@
+// The boxes as Qt builds them, inspected while they are open.
+#include "ui/qt_dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+struct TSeenBox
+{
+    QString Caption;
+    QString Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    QStringList Buttons;
+    QString Default;
+    QString Escape;
+};
+
+// Once the next box is open, records what it shows and closes it with the given action.
+void WhenBoxOpens(TSeenBox& seen, std::function<void(QMessageBox*)> close)
+{
+    QTimer::singleShot(0, [&seen, close = std::move(close)] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            ADD_FAILURE() << "no box is open";
+            return;
+        }
+        seen.Caption = box->windowTitle();
+        seen.Text = box->text();
+        seen.Icon = box->icon();
+        for (QAbstractButton* button : box->buttons())
+            seen.Buttons << button->text().remove('&');
+        // Buttons in the order the box lays them out, left to right.
+        std::sort(
+            seen.Buttons.begin(), seen.Buttons.end(), [box](const QString& a, const QString& b) {
+                const auto position = [box](const QString& text) {
+                    for (QAbstractButton* button : box->buttons())
+                        if (button->text().remove('&') == text)
+                            return button->mapTo(box, QPoint()).x();
+                    return 0;
+                };
+                return position(a) < position(b);
+            });
+        if (box->defaultButton())
+            seen.Default = box->defaultButton()->text().remove('&');
+        if (box->escapeButton())
+            seen.Escape = box->escapeButton()->text().remove('&');
+        close(box);
+    });
+}
+
+void ClickButton(QMessageBox* box, const QString& text)
+{
+    for (QAbstractButton* button : box->buttons())
+        if (button->text().remove('&') == text)
+            button->click();
+}
+
+class QtDialogsTest : public ::testing::Test
+{
+protected:
+    QWidget Owner;
+    ui::TQtDialogs Dialogs{ &Owner };
+};
+
+} // namespace
+
+TEST_F(QtDialogsTest, NoticeHasTheApplicationTitleAndOneOkButton)
+{
+    TSeenBox seen;
+    WhenBoxOpens(seen, [](QMessageBox* box) { ClickButton(box, "OK"); });
+    Dialogs.Notice("Conversion Complete");
+    EXPECT_EQ(seen.Caption, "Kelpo101");
+    EXPECT_EQ(seen.Text, "Conversion Complete");
+    EXPECT_EQ(seen.Icon, QMessageBox::NoIcon);
+    EXPECT_EQ(seen.Buttons, QStringList{ "OK" });
+}
+
+TEST_F(QtDialogsTest, ErrorBoxShowsTheFailureWithItsFullStop)
+{
+    TSeenBox seen;
+    WhenBoxOpens(seen, [](QMessageBox* box) { ClickButton(box, "OK"); });
+    Dialogs.ErrorBox("File not found");
+    EXPECT_EQ(seen.Caption, "Kelpo101");
+    EXPECT_EQ(seen.Text, "File not found.");
+    EXPECT_EQ(seen.Icon, QMessageBox::Critical);
+    EXPECT_EQ(seen.Buttons, QStringList{ "OK" });
+}
+
+TEST_F(QtDialogsTest, OverwritePromptAnswers)
+{
+    struct TCase
+    {
+        const char* Label;
+        std::function<void(QMessageBox*)> Close;
+        platform::TPromptAnswer Answer;
+    };
+    const TCase cases[] = {
+        { "Yes", [](QMessageBox* box) { ClickButton(box, "Yes"); }, platform::TPromptAnswer::Yes },
+        { "No", [](QMessageBox* box) { ClickButton(box, "No"); }, platform::TPromptAnswer::No },
+        { "Cancel", [](QMessageBox* box) { ClickButton(box, "Cancel"); },
+            platform::TPromptAnswer::Cancel },
+        { "Enter", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); },
+            platform::TPromptAnswer::Yes },
+        { "Esc", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); },
+            platform::TPromptAnswer::Cancel },
+        { "close box", [](QMessageBox* box) { box->close(); }, platform::TPromptAnswer::Cancel },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TSeenBox seen;
+        WhenBoxOpens(seen, c.Close);
+        EXPECT_EQ(Dialogs.OverwritePrompt("Figure File already exists. Overwrite?"), c.Answer);
+        EXPECT_EQ(seen.Caption, "Warning");
+        EXPECT_EQ(seen.Text, "Figure File already exists. Overwrite?");
+        EXPECT_EQ(seen.Icon, QMessageBox::Warning);
+        EXPECT_EQ(seen.Buttons, (QStringList{ "Yes", "No", "Cancel" }));
+        EXPECT_EQ(seen.Default, "Yes");
+        EXPECT_EQ(seen.Escape, "Cancel");
+    }
+}
