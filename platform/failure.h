@@ -27,8 +27,8 @@ private:
     std::string FilePath;
 };
 
-// The failure text for a system error code other than the ones that depend on the path
-// (a missing file or folder): "Too many open files", "File access denied", "I/O error n".
+// The failure text for a system error code (errno on POSIX) other than the ones that depend on the
+// path (a missing file or folder): "Too many open files", "File access denied", "I/O error n".
 std::string SystemFailureText(int errorCode);
 
 // The failure text as the error box shows it: a full stop is appended when the text's last

@@ -32,9 +32,7 @@ std::string FolderOf(const std::string& path)
 
 bool FolderExists(const std::string& path)
 {
-    struct stat status
-    {
-    };
+    struct stat status = {};
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
@@ -67,22 +65,31 @@ std::string TemporaryNameBeside(const std::string& path)
 
 } // namespace
 
+std::string SystemFailureText(int errorCode)
+{
+    switch (errorCode) {
+    case EMFILE:
+    case ENFILE:
+        return TooManyOpenFilesText;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return FileAccessDeniedText;
+    default:
+        return "I/O error " + std::to_string(errorCode);
+    }
+}
+
 bool RegularFileExists(const std::string& path)
 {
-    struct stat status
-    {
-    };
+    struct stat status = {};
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 bool SameExistingFile(const std::string& first, const std::string& second)
 {
-    struct stat firstStatus
-    {
-    };
-    struct stat secondStatus
-    {
-    };
+    struct stat firstStatus = {};
+    struct stat secondStatus = {};
     return ::stat(first.c_str(), &firstStatus) == 0 && ::stat(second.c_str(), &secondStatus) == 0
         && firstStatus.st_dev == secondStatus.st_dev && firstStatus.st_ino == secondStatus.st_ino;
 }
@@ -134,9 +141,7 @@ TInputFile::~TInputFile()
 
 std::int32_t TInputFile::Size() const
 {
-    struct stat status
-    {
-    };
+    struct stat status = {};
     if (::fstat(Descriptor(Handle), &status) != 0)
         throw SystemFailure(errno, FilePath);
     if (status.st_size > INT32_MAX)
@@ -187,9 +192,7 @@ void TInputFile::Close()
 
 TOutputFile TOutputFile::Create(const std::string& path)
 {
-    struct stat target
-    {
-    };
+    struct stat target = {};
     const bool replaces = ::stat(path.c_str(), &target) == 0;
     if (replaces) {
         if (S_ISDIR(target.st_mode))

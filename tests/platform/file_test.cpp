@@ -39,9 +39,7 @@ std::string CreateFailureText(const std::string& path)
 
 mode_t PermissionsOf(const std::string& path)
 {
-    struct stat status
-    {
-    };
+    struct stat status = {};
     ::stat(path.c_str(), &status);
     return status.st_mode & 07777;
 }

@@ -15,6 +15,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QToolTip>
@@ -220,6 +222,22 @@ TEST_F(FormTest, HelpTextsLineByLine)
         "notice    QuillMesh  Kelpo\n"
         "       Version 1.01\n"
         "      Copyright 2026 the Quillmesh project");
+}
+
+TEST_F(FormTest, SmallWindowScrollsAndControlsKeepTheirPlaces)
+{
+    auto* scrollArea = Control<QScrollArea>("FormScrollArea");
+    QApplication::processEvents();
+    EXPECT_FALSE(scrollArea->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(scrollArea->verticalScrollBar()->isVisible());
+    Form.resize(250, 200);
+    QApplication::processEvents();
+    EXPECT_TRUE(scrollArea->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(scrollArea->verticalScrollBar()->isVisible());
+    Form.resize(900, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(Control("ConvertButton")->pos(), QPoint(318, 288));
+    EXPECT_EQ(Control("ConvertButton")->mapTo(&Form, QPoint()).x(), 318);
 }
 
 TEST_F(FormTest, ExitClosesTheWindow)
