@@ -4,6 +4,7 @@
 #include "engine/pcf_format.h"
 #include "support/fake_run_view.h"
 #include "support/temp_dir.h"
+#include "support/text_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,18 +32,6 @@ struct TCliRun
     std::string Out;
     std::string Err;
 };
-
-// Printable text, different for every salt, so that no difference can leave 0..255.
-std::string Text(std::size_t length, unsigned salt)
-{
-    std::string text(length, ' ');
-    unsigned state = salt * 2654435761u + 1;
-    for (auto& c : text) {
-        state = state * 1103515245u + 12345u;
-        c = static_cast<char>(' ' + (state >> 16) % 95);
-    }
-    return text;
-}
 
 [[noreturn]] void ExecCli(const std::string& folder, const TArguments& arguments)
 {

@@ -5,6 +5,7 @@
 #include "support/child_process.h"
 #include "support/fake_run_view.h"
 #include "support/temp_dir.h"
+#include "support/text_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +15,6 @@
 namespace {
 
 using TEvents = std::vector<std::string>;
-
-// Printable text, different for every salt, so that no difference can leave 0..255.
-std::string Text(std::size_t length, unsigned salt)
-{
-    std::string text(length, ' ');
-    unsigned state = salt * 2654435761u + 1;
-    for (auto& c : text) {
-        state = state * 1103515245u + 12345u;
-        c = static_cast<char>(' ' + (state >> 16) % 95);
-    }
-    return text;
-}
 
 // The difference data as the format defines it, independent of the block loop.
 std::string ExpectedData(const std::string& seed, const std::string& figure)
