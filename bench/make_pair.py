@@ -115,7 +115,8 @@ def build_faces(padded):
 class Part:
     """Coordinates, normals and the seed's and figure's text rows of one part."""
 
-    def __init__(self, number, rng, uv_rows, morph_fraction, aligned):
+    def __init__(self, number, rng, uv_rows, morph_fraction, aligned, rows=ROWS):
+        """`rows` (2..ROWS) only places the bump inside the rows a cut part keeps."""
         self.number = number
         first = 1 if number == 0 else 0  # part 0 has no vertex 0
         amp = rng.uniform(1.0, 4.0)
@@ -136,10 +137,13 @@ class Part:
         s2 = [math.sin(0.5 * z) for z in zs]
         c2 = [math.cos(0.5 * z) for z in zs]
 
-        # The bump: a smooth disc of grid radius `radius` around (rc, cc).
-        radius = math.sqrt(morph_fraction * PART_VERTICES / math.pi)
-        rc = rng.uniform(min(radius, ROWS / 2), max(ROWS - radius, ROWS / 2))
-        cc = rng.uniform(min(radius, COLUMNS / 2), max(COLUMNS - radius, COLUMNS / 2))
+        # The bump: a smooth ellipse of grid radii (rr, rcol) around (rc, cc), covering
+        # about morph_fraction of the part's vertices.
+        area = morph_fraction * rows * COLUMNS / math.pi
+        rr = min(math.sqrt(area), rows / 2)
+        rcol = min(area / rr, COLUMNS / 2)
+        rc = rng.uniform(min(rr, rows / 2), max(rows - rr, rows / 2))
+        cc = rng.uniform(min(rcol, COLUMNS / 2), max(COLUMNS - rcol, COLUMNS / 2))
         lift = rng.choice((-1.0, 1.0)) * rng.uniform(0.3, 0.8)
         slide = rng.uniform(0, math.tau)
         sdx = 0.15 * lift * math.cos(slide)
@@ -165,18 +169,18 @@ class Part:
                 normals.append("vn %.6f %.6f %.6f" % (-dx * n, n, -dz * n))
             self.vn_rows.append(("\n".join(normals) + "\n").encode("ascii"))
 
-            dr = r - rc
+            dr = (r - rc) / rr
             moved_count = resized_count = 0
-            if abs(dr) >= radius:
+            if abs(dr) >= 1.0:
                 self.fig_v_rows.append(self.v_rows[-1])
                 self.moved_lines.append(0)
                 self.resized_lines.append(0)
                 continue
-            half = math.sqrt(radius * radius - dr * dr)
+            half = rcol * math.sqrt(1.0 - dr * dr)
             moved = list(lines)
             offset = cols.start
             for c in range(max(offset, math.ceil(cc - half)), min(COLUMNS, math.floor(cc + half) + 1)):
-                q = ((c - cc) ** 2 + dr * dr) / (radius * radius)
+                q = ((c - cc) / rcol) ** 2 + dr * dr
                 if q >= 1.0:
                     continue
                 w = (1.0 - q) ** 2
@@ -273,6 +277,7 @@ def make_generated(size_mb, out_dir, seed, aligned, morph_fraction, drops):
         written = len(header)
         part_no = 0
         while True:
+            state = rng.getstate()
             part = Part(part_no, rng, uv_rows, morph_fraction, aligned)
             remaining = target - written
             rows = ROWS
@@ -282,12 +287,14 @@ def make_generated(size_mb, out_dir, seed, aligned, morph_fraction, drops):
                 if part_no > 0:
                     break
                 rows = 2  # a tiny size still gets one row of faces
+            if rows < ROWS:  # the last part: put its bump inside the rows it keeps
+                rng.setstate(state)
+                part = Part(part_no, rng, uv_rows, morph_fraction, aligned, rows)
             block = faces.faces(part_no, rows)
             seed_chunk = b"".join(part.v_rows[:rows] + part.uv_rows[:rows]
                                   + part.vn_rows[:rows] + [block])
             seed_out.write(seed_chunk)
-            # Drop the faces whose drop point falls in this part (or in an earlier part
-            # that had no faces to drop).
+            # Drop one face for each drop point that falls in this part.
             due = 0
             while drop_points and drop_points[0] < written + len(seed_chunk):
                 drop_points.pop(0)

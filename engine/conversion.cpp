@@ -29,14 +29,15 @@ int ReadPaddedBlock(platform::TInputFile& input, TBlock& block)
     return count;
 }
 
-// Returns false when a difference falls outside 0..255. The check is folded into one flag so
-// that the loop stays free of branches and the compiler can vectorise it.
-bool CombineBlock(const TBlock& first, const TBlock& second, TBlock& output, int length)
+// Returns false when a difference falls outside 0..255. The whole block is combined, padding
+// included: past both inputs' ends every value is 13 - 13 + 127, always in range, and a loop of
+// fixed length without branches is one the compiler vectorises.
+bool CombineBlock(const TBlock& first, const TBlock& second, TBlock& output)
 {
-    unsigned outOfRange = 0;
-    for (int i = 0; i < length; ++i) {
+    unsigned char outOfRange = 0;
+    for (int i = 0; i < BlockSize; ++i) {
         const int value = first[i] - second[i] + DifferenceBias;
-        outOfRange |= static_cast<unsigned>(value) & ~0xFFu;
+        outOfRange |= static_cast<unsigned char>(static_cast<unsigned>(value) > 0xFFu);
         output[i] = static_cast<unsigned char>(value);
     }
     return outOfRange == 0;
@@ -103,7 +104,7 @@ void RunConversion(const TRunRequest& request, TRunView& view)
         if (decode)
             CheckDifferenceBlock(countB, k, runBlocks, partnerPath);
         const int length = countA >= countB ? countA : countB;
-        if (!CombineBlock(blockA, blockB, blockO, length))
+        if (!CombineBlock(blockA, blockB, blockO))
             throw platform::TFailure(platform::RangeCheckErrorText, partnerPath);
         resultOutput.Write(std::span(blockO.data(), length));
         view.ShowProgress(true);

@@ -13,6 +13,13 @@ namespace platform {
 // caller asks for, so that small reads and writes cost no system call each.
 inline constexpr int TransferChunkSize = 256 * 1024;
 
+// A chunk on a page boundary: the system copies file data into and out of aligned memory
+// much faster than into the odd addresses a plain allocation of this size gets.
+struct alignas(4096) TTransferChunk
+{
+    unsigned char Bytes[TransferChunkSize];
+};
+
 // Whether a regular file of this name exists. A name that cannot be tested counts as absent.
 bool RegularFileExists(const std::string& path);
 
@@ -50,7 +57,7 @@ private:
 
     std::intptr_t Handle;
     std::string FilePath;
-    std::unique_ptr<unsigned char[]> Chunk;
+    std::unique_ptr<TTransferChunk> Chunk;
     int ChunkBegin = 0;
     int ChunkEnd = 0;
 };
@@ -86,7 +93,7 @@ private:
     std::string FilePath;
     std::string TemporaryPath;
     bool ReplacesExistingFile;
-    std::unique_ptr<unsigned char[]> Chunk;
+    std::unique_ptr<TTransferChunk> Chunk;
     int ChunkFill = 0;
 };
 

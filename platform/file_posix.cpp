@@ -108,7 +108,7 @@ TInputFile TInputFile::Open(const std::string& path)
 TInputFile::TInputFile(std::intptr_t handle, std::string path)
     : Handle(handle)
     , FilePath(std::move(path))
-    , Chunk(std::make_unique<unsigned char[]>(TransferChunkSize))
+    , Chunk(std::make_unique_for_overwrite<TTransferChunk>())
 { }
 
 TInputFile::TInputFile(TInputFile&& other) noexcept
@@ -153,7 +153,7 @@ bool TInputFile::Refill()
 {
     ssize_t count;
     do
-        count = ::read(Descriptor(Handle), Chunk.get(), TransferChunkSize);
+        count = ::read(Descriptor(Handle), Chunk->Bytes, TransferChunkSize);
     while (count < 0 && errno == EINTR);
     if (count < 0)
         throw SystemFailure(errno, FilePath);
@@ -169,7 +169,7 @@ int TInputFile::Read(std::span<unsigned char> buffer)
         if (ChunkBegin == ChunkEnd && !Refill())
             break;
         const auto count = std::min<std::size_t>(buffer.size() - done, ChunkEnd - ChunkBegin);
-        std::memcpy(buffer.data() + done, Chunk.get() + ChunkBegin, count);
+        std::memcpy(buffer.data() + done, Chunk->Bytes + ChunkBegin, count);
         ChunkBegin += static_cast<int>(count);
         done += count;
     }
@@ -180,7 +180,7 @@ unsigned char TInputFile::ReadByte()
 {
     if (ChunkBegin == ChunkEnd && !Refill())
         throw TFailure(ReadBeyondEndText, FilePath);
-    return Chunk[ChunkBegin++];
+    return Chunk->Bytes[ChunkBegin++];
 }
 
 void TInputFile::Close()
@@ -224,7 +224,7 @@ TOutputFile::TOutputFile(
     , FilePath(std::move(path))
     , TemporaryPath(std::move(temporaryPath))
     , ReplacesExistingFile(replaces)
-    , Chunk(std::make_unique<unsigned char[]>(TransferChunkSize))
+    , Chunk(std::make_unique_for_overwrite<TTransferChunk>())
 { }
 
 TOutputFile::TOutputFile(TOutputFile&& other) noexcept
@@ -264,7 +264,7 @@ void TOutputFile::Write(std::span<const unsigned char> bytes)
 {
     while (!bytes.empty()) {
         const auto count = std::min<std::size_t>(bytes.size(), TransferChunkSize - ChunkFill);
-        std::memcpy(Chunk.get() + ChunkFill, bytes.data(), count);
+        std::memcpy(Chunk->Bytes + ChunkFill, bytes.data(), count);
         ChunkFill += static_cast<int>(count);
         bytes = bytes.subspan(count);
         if (ChunkFill == TransferChunkSize)
@@ -274,7 +274,7 @@ void TOutputFile::Write(std::span<const unsigned char> bytes)
 
 void TOutputFile::WriteByte(unsigned char byte)
 {
-    Chunk[ChunkFill++] = byte;
+    Chunk->Bytes[ChunkFill++] = byte;
     if (ChunkFill == TransferChunkSize)
         Flush();
 }
@@ -283,7 +283,7 @@ void TOutputFile::Flush()
 {
     int done = 0;
     while (done < ChunkFill) {
-        const ssize_t count = ::write(Descriptor(Handle), Chunk.get() + done, ChunkFill - done);
+        const ssize_t count = ::write(Descriptor(Handle), Chunk->Bytes + done, ChunkFill - done);
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
