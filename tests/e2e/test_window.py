@@ -18,6 +18,9 @@ from driver import DriveError, image_colours, run_test  # noqa: E402
 TITLE = "Quillmesh Kelpo 1.01"
 NOTICE = "Kelpo101"
 TOLERANCE = 2  # pixels
+ABOUT = ("   QuillMesh  Kelpo\n"
+         "       Version 1.01\n"
+         "      Copyright 2026 the Quillmesh project")
 
 # Layout of the form, in client coordinates of the central area:
 # control: (accessible name, role kind, left, top, width, height)
@@ -181,8 +184,8 @@ def drive(c, d, s, tmp):
     d.choose_menu("Help", "About Quillmesh", main)
     box = d.message_box(NOTICE)
     texts = box.texts()
-    c.check(f"About box captioned '{NOTICE}' says 'Version 1.01'",
-            any("Version 1.01" in t for t in texts), repr(texts))
+    c.check(f"About box captioned '{NOTICE}' shows the About text, spaces included",
+            ABOUT in texts, repr(texts))
     c.check("About box has an OK button", "OK" in box.buttons(), repr(box.buttons()))
     box.press("OK")
     c.check("About box closed with OK", not box.is_open())
