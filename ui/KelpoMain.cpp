@@ -11,6 +11,7 @@
 #include <QButtonGroup>
 #include <QColor>
 #include <QEvent>
+#include <QPoint>
 #include <QFontMetricsF>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -42,6 +43,10 @@ double ContrastRatio(const QColor& a, const QColor& b)
     const double darker = std::min(RelativeLuminance(a), RelativeLuminance(b));
     return (lighter + 0.05) / (darker + 0.05);
 }
+
+// The form description gives the window's place too, but a top-level form only takes its size
+// from it.
+constexpr QPoint FormPosition(222, 139);
 
 const QColor ClassicDialogGrey(0xC0, 0xC0, 0xC0);
 constexpr double ReadableContrast = 3.0;
@@ -89,6 +94,7 @@ TForm1::TForm1(std::unique_ptr<TDialogs> ownDialogs, TDialogs* dialogs, QWidget*
 {
     LoadWindowImages();
     ui->setupUi(this);
+    move(FormPosition);
     for (QLabel* label : { ui->Label1, ui->Label2, ui->Label3 })
         FitLabel(label);
     for (QPushButton* button : { ui->SeedButton, ui->TransferButton, ui->ConvertButton,

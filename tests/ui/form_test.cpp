@@ -192,6 +192,7 @@ TEST_F(FormTest, TabOrderFollowsTheForm)
 TEST_F(FormTest, WindowHasItsCaptionPlaceAndMenu)
 {
     EXPECT_EQ(Form.windowTitle(), "Quillmesh Kelpo 1.01");
+    EXPECT_EQ(Form.pos(), QPoint(222, 139));
     EXPECT_EQ(Form.size(), QSize(442, 446));
     EXPECT_EQ(Form.font().pointSize(), 8);
     EXPECT_EQ(Form.palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0))
