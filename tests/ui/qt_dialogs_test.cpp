@@ -74,26 +74,31 @@ protected:
 
 } // namespace
 
-TEST_F(QtDialogsTest, NoticeHasTheApplicationTitleAndOneOkButton)
+TEST_F(QtDialogsTest, NoticeAndErrorBoxHaveTheApplicationTitleAndOneOkButton)
 {
-    TSeenBox seen;
-    WhenBoxOpens(seen, [](QMessageBox* box) { ClickButton(box, "OK"); });
-    Dialogs.Notice("Conversion Complete");
-    EXPECT_EQ(seen.Caption, "Kelpo101");
-    EXPECT_EQ(seen.Text, "Conversion Complete");
-    EXPECT_EQ(seen.Icon, QMessageBox::NoIcon);
-    EXPECT_EQ(seen.Buttons, QStringList{ "OK" });
-}
-
-TEST_F(QtDialogsTest, ErrorBoxShowsTheFailureWithItsFullStop)
-{
-    TSeenBox seen;
-    WhenBoxOpens(seen, [](QMessageBox* box) { ClickButton(box, "OK"); });
-    Dialogs.ErrorBox("File not found");
-    EXPECT_EQ(seen.Caption, "Kelpo101");
-    EXPECT_EQ(seen.Text, "File not found.");
-    EXPECT_EQ(seen.Icon, QMessageBox::Critical);
-    EXPECT_EQ(seen.Buttons, QStringList{ "OK" });
+    struct TCase
+    {
+        const char* Label;
+        std::function<void(ui::TQtDialogs&)> Show;
+        const char* Text;
+        QMessageBox::Icon Icon;
+    };
+    const TCase cases[] = {
+        { "notice", [](ui::TQtDialogs& dialogs) { dialogs.Notice("Conversion Complete"); },
+            "Conversion Complete", QMessageBox::NoIcon },
+        { "error box", [](ui::TQtDialogs& dialogs) { dialogs.ErrorBox("File not found"); },
+            "File not found.", QMessageBox::Critical },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TSeenBox seen;
+        WhenBoxOpens(seen, [](QMessageBox* box) { ClickButton(box, "OK"); });
+        c.Show(Dialogs);
+        EXPECT_EQ(seen.Caption, "Kelpo101");
+        EXPECT_EQ(seen.Text, c.Text);
+        EXPECT_EQ(seen.Icon, c.Icon);
+        EXPECT_EQ(seen.Buttons, QStringList{ "OK" });
+    }
 }
 
 TEST_F(QtDialogsTest, OverwritePromptAnswers)
