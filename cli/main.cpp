@@ -7,6 +7,8 @@
 #include "platform/failure.h"
 #include "platform/file.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <initializer_list>
 #include <iostream>
@@ -114,6 +116,10 @@ TArguments ParseArguments(std::span<char* const> words)
     const std::size_t pathCount = converts ? 2 : arguments.Command == TCommand::Info ? 1 : 0;
     if (arguments.Paths.size() != pathCount)
         throw TUsageError("wrong number of paths");
+    const auto isEmpty = [](const std::string& path) { return path.empty(); };
+    if (std::ranges::any_of(arguments.Paths, isEmpty)
+        || (arguments.Output && arguments.Output->empty()))
+        throw TUsageError("empty path");
     return arguments;
 }
 
@@ -252,6 +258,9 @@ int Run(std::span<char* const> words)
             Info(arguments);
             break;
         }
+        // A script must not take a full disk or a closed pipe for the answer it asked for.
+        if (!std::cout.flush())
+            throw platform::TFailure(platform::SystemFailureText(errno), "standard output");
         return 0;
     } catch (const TUsageError& error) {
         std::cerr << ProgramName << ": " << error.what() << '\n' << UsageText;
@@ -270,6 +279,7 @@ int Run(std::span<char* const> words)
 
 int main(int argc, char** argv)
 {
+    platform::RemoveUnfinishedOutputOnInterrupt();
     const std::span<char* const> words(argv, static_cast<std::size_t>(argc));
     return Run(words.empty() ? words : words.subspan(1));
 }

@@ -20,6 +20,11 @@ struct alignas(4096) TTransferChunk
     unsigned char Bytes[TransferChunkSize];
 };
 
+// From now on, an interrupt (SIGINT, SIGTERM, SIGHUP) removes the temporary file of the output
+// being written before it ends the process as the signal would have, so that not even an
+// interrupted run leaves a file behind. Signals the process ignores stay ignored.
+void RemoveUnfinishedOutputOnInterrupt();
+
 // Whether a regular file of this name exists. A name that cannot be tested counts as absent.
 bool RegularFileExists(const std::string& path);
 
@@ -63,8 +68,9 @@ private:
 };
 
 // A new content for a path, written beside it under a temporary name and put in its place
-// by Commit(). Until then the path keeps what it held; an output destroyed without Commit()
-// removes its temporary file, so a failed run leaves nothing behind.
+// by Commit(); a symbolic link keeps pointing at the file, which gets the new content. Until then
+// the path keeps what it held; an output destroyed without Commit() removes its temporary file, so
+// a failed run leaves nothing behind.
 class TOutputFile
 {
 public:
@@ -85,12 +91,14 @@ public:
     void Commit();
 
 private:
-    TOutputFile(std::intptr_t handle, std::string path, std::string temporaryPath, bool replaces);
+    TOutputFile(std::intptr_t handle, std::string path, std::string targetPath,
+        std::string temporaryPath, bool replaces);
     void Flush();
     void Discard() noexcept;
 
     std::intptr_t Handle;
     std::string FilePath;
+    std::string TargetPath; // FilePath, or the file it links to
     std::string TemporaryPath;
     bool ReplacesExistingFile;
     std::unique_ptr<TTransferChunk> Chunk;

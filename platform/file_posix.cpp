@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -53,6 +54,44 @@ TFailure SystemFailure(int errorCode, const std::string& path)
 
 int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
 
+// The temporary file of the newest output not yet committed or discarded, kept where a signal
+// handler may read it: a fixed buffer, and a flag set only once the buffer holds the whole name.
+char UnfinishedOutput[PATH_MAX];
+volatile std::sig_atomic_t HasUnfinishedOutput = 0;
+
+void RememberUnfinishedOutput(const std::string& temporaryPath)
+{
+    HasUnfinishedOutput = 0;
+    if (temporaryPath.size() >= sizeof UnfinishedOutput)
+        return;
+    std::memcpy(UnfinishedOutput, temporaryPath.c_str(), temporaryPath.size() + 1);
+    HasUnfinishedOutput = 1;
+}
+
+void ForgetUnfinishedOutput(const std::string& temporaryPath)
+{
+    if (HasUnfinishedOutput && temporaryPath == UnfinishedOutput)
+        HasUnfinishedOutput = 0;
+}
+
+extern "C" void RemoveUnfinishedOutputAndEnd(int signalNumber)
+{
+    if (HasUnfinishedOutput)
+        ::unlink(UnfinishedOutput);
+    ::signal(signalNumber, SIG_DFL);
+    ::raise(signalNumber);
+}
+
+// The file a symbolic link names, which is what a replacement replaces, so that the link stays.
+std::string LinkedFileOf(const std::string& path)
+{
+    struct stat entry = {};
+    if (::lstat(path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode))
+        return path;
+    char linked[PATH_MAX];
+    return ::realpath(path.c_str(), linked) ? std::string(linked) : path;
+}
+
 std::string TemporaryNameBeside(const std::string& path)
 {
     static std::atomic<unsigned> counter{ 0 };
@@ -77,6 +116,20 @@ std::string SystemFailureText(int errorCode)
         return FileAccessDeniedText;
     default:
         return "I/O error " + std::to_string(errorCode);
+    }
+}
+
+void RemoveUnfinishedOutputOnInterrupt()
+{
+    for (const int signalNumber : { SIGINT, SIGTERM, SIGHUP }) {
+        struct sigaction previous = {};
+        ::sigaction(signalNumber, nullptr, &previous);
+        if (previous.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction cleanup = {};
+        cleanup.sa_handler = RemoveUnfinishedOutputAndEnd;
+        sigemptyset(&cleanup.sa_mask);
+        ::sigaction(signalNumber, &cleanup, nullptr);
     }
 }
 
@@ -192,18 +245,19 @@ void TInputFile::Close()
 
 TOutputFile TOutputFile::Create(const std::string& path)
 {
+    std::string targetPath = LinkedFileOf(path);
     struct stat target = {};
-    const bool replaces = ::stat(path.c_str(), &target) == 0;
+    const bool replaces = ::stat(targetPath.c_str(), &target) == 0;
     if (replaces) {
         if (S_ISDIR(target.st_mode))
             throw SystemFailure(EISDIR, path);
         // Renaming would replace a file the user may not write; refuse as writing to it would.
-        if (::access(path.c_str(), W_OK) != 0)
+        if (::access(targetPath.c_str(), W_OK) != 0)
             throw OpenFailure(errno, path);
     }
 
     for (;;) {
-        std::string temporaryPath = TemporaryNameBeside(path);
+        std::string temporaryPath = TemporaryNameBeside(targetPath);
         // 0666 as for any new file: the umask decides, unless the target's own bits replace it.
         const int descriptor
             = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -211,25 +265,35 @@ TOutputFile TOutputFile::Create(const std::string& path)
             continue;
         if (descriptor < 0)
             throw OpenFailure(errno, path);
-        TOutputFile output(descriptor, path, std::move(temporaryPath), replaces);
-        if (replaces && ::fchmod(descriptor, target.st_mode & 07777) != 0)
-            throw SystemFailure(errno, path);
+        TOutputFile output(
+            descriptor, path, std::move(targetPath), std::move(temporaryPath), replaces);
+        if (replaces) {
+            // Only root may give a file away; anyone else's replacement becomes their own.
+            [[maybe_unused]] const int ownerKept
+                = ::fchown(descriptor, target.st_uid, target.st_gid);
+            if (::fchmod(descriptor, target.st_mode & 07777) != 0)
+                throw SystemFailure(errno, path);
+        }
         return output;
     }
 }
 
-TOutputFile::TOutputFile(
-    std::intptr_t handle, std::string path, std::string temporaryPath, bool replaces)
+TOutputFile::TOutputFile(std::intptr_t handle, std::string path, std::string targetPath,
+    std::string temporaryPath, bool replaces)
     : Handle(handle)
     , FilePath(std::move(path))
+    , TargetPath(std::move(targetPath))
     , TemporaryPath(std::move(temporaryPath))
     , ReplacesExistingFile(replaces)
     , Chunk(std::make_unique_for_overwrite<TTransferChunk>())
-{ }
+{
+    RememberUnfinishedOutput(TemporaryPath);
+}
 
 TOutputFile::TOutputFile(TOutputFile&& other) noexcept
     : Handle(std::exchange(other.Handle, NoHandle))
     , FilePath(std::move(other.FilePath))
+    , TargetPath(std::move(other.TargetPath))
     , TemporaryPath(std::move(other.TemporaryPath))
     , ReplacesExistingFile(other.ReplacesExistingFile)
     , Chunk(std::move(other.Chunk))
@@ -242,6 +306,7 @@ TOutputFile& TOutputFile::operator=(TOutputFile&& other) noexcept
         Discard();
         Handle = std::exchange(other.Handle, NoHandle);
         FilePath = std::move(other.FilePath);
+        TargetPath = std::move(other.TargetPath);
         TemporaryPath = std::move(other.TemporaryPath);
         ReplacesExistingFile = other.ReplacesExistingFile;
         Chunk = std::move(other.Chunk);
@@ -258,6 +323,7 @@ void TOutputFile::Discard() noexcept
         return;
     ::close(Descriptor(std::exchange(Handle, NoHandle)));
     ::unlink(TemporaryPath.c_str());
+    ForgetUnfinishedOutput(TemporaryPath);
 }
 
 void TOutputFile::Write(std::span<const unsigned char> bytes)
@@ -302,16 +368,14 @@ void TOutputFile::Commit()
     // or the new one is there, never neither. A new file has nothing to lose.
     if (ReplacesExistingFile && ::fsync(Descriptor(Handle)) != 0)
         throw SystemFailure(errno, FilePath);
-    if (::close(Descriptor(std::exchange(Handle, NoHandle))) != 0) {
-        const int errorCode = errno;
+    const bool closed = ::close(Descriptor(std::exchange(Handle, NoHandle))) == 0;
+    const bool published = closed && ::rename(TemporaryPath.c_str(), TargetPath.c_str()) == 0;
+    const int errorCode = errno;
+    if (!published)
         ::unlink(TemporaryPath.c_str());
+    ForgetUnfinishedOutput(TemporaryPath);
+    if (!published)
         throw SystemFailure(errorCode, FilePath);
-    }
-    if (::rename(TemporaryPath.c_str(), FilePath.c_str()) != 0) {
-        const int errorCode = errno;
-        ::unlink(TemporaryPath.c_str());
-        throw SystemFailure(errorCode, FilePath);
-    }
 }
 
 } // namespace platform

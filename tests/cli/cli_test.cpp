@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -17,6 +18,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -414,6 +416,56 @@ TEST_F(CliTest, InfoPrintsSeedNameBlockCountAndDataLength)
     }
 }
 
+TEST_F(CliTest, StandardOutputThatCannotBeWrittenIsAFailure)
+{
+    Scratch.Write("seed.obj", "v 1 2 3\n");
+    Scratch.Write("figure.obj", "v 1 2 4\n");
+    ASSERT_EQ(Cli({ "encode", "seed.obj", "figure.obj" }).ExitCode, 0);
+
+    std::FILE* err = std::tmpfile();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(::open("/dev/full", O_WRONLY), STDOUT_FILENO);
+        ::dup2(::fileno(err), STDERR_FILENO);
+        ExecCli(Scratch.Path(""), { "info", "figure.pcf" });
+    }
+    EXPECT_EQ(ExitCodeOf(child), 1);
+    EXPECT_EQ(Contents(err), "kelpo-cli: standard output: I/O error 28\n");
+}
+
+TEST_F(CliTest, InterruptedRunLeavesNoFile)
+{
+    Scratch.Write("seed.obj", Text(30000, 1));
+    // The run waits on the pipe for the figure's bytes, with its output begun.
+    const std::string figure = Scratch.Path("figure.obj");
+    ASSERT_EQ(::mkfifo(figure.c_str(), 0600), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int nothing = ::open("/dev/null", O_RDWR);
+        for (const int stream : { STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO })
+            ::dup2(nothing, stream);
+        ExecCli(Scratch.Path(""), { "encode", "seed.obj", "figure.obj", "-o", "figure.pcf" });
+    }
+    const int writer = ::open(figure.c_str(), O_WRONLY);
+    const auto hasTemporaryFile = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(Scratch.Path("")))
+            if (entry.path().extension() == ".tmp")
+                return true;
+        return false;
+    };
+    for (int wait = 0; wait < 1000 && !hasTemporaryFile(); ++wait)
+        ::usleep(10000);
+    ASSERT_TRUE(hasTemporaryFile()) << "the run never began its output";
+
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(writer);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_FALSE(hasTemporaryFile());
+    EXPECT_FALSE(std::filesystem::exists(Scratch.Path("figure.pcf")));
+}
+
 TEST_F(CliTest, VerboseRunPrintsOneSummaryLine)
 {
     Scratch.Write("seed.obj", Text(5000, 1));
@@ -453,6 +505,8 @@ TEST_F(CliTest, UsageErrorsPrintTheUsageAndExitWithTwo)
         { "decode", "seed.obj", "figure.pcf", "-x" },
         { "info" },
         { "info", "figure.pcf", "-f" },
+        { "info", "" },
+        { "encode", "seed.obj", "figure.obj", "-o", "" },
         { "--help", "encode" },
         { "--version", "-v" },
     };

@@ -228,6 +228,34 @@ TEST(File, ReplacementKeepsPermissionsAndNewFileFollowsUmask)
     EXPECT_EQ(PermissionsOf(scratch.Path("fresh.obj")), 0644u);
 }
 
+TEST(File, ReplacingThroughALinkKeepsTheLink)
+{
+    TTempDir scratch;
+    const std::string figure = scratch.Write("figures/robot.obj", "old");
+    const std::string link = scratch.Path("robot.obj");
+    std::filesystem::create_symlink(figure, link);
+    auto output = platform::TOutputFile::Create(link);
+    output.Write(Bytes("new"));
+    output.Commit();
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(TTempDir::Read(figure), "new");
+}
+
+TEST(File, InterruptRemovesTheUnfinishedOutput)
+{
+    TTempDir scratch;
+    const std::string target = scratch.Write("figure.pcf", "the user's file");
+    const std::string outcome = FailureTextInChild([&] {
+        platform::RemoveUnfinishedOutputOnInterrupt();
+        auto output = platform::TOutputFile::Create(target);
+        output.Write(Bytes("partial"));
+        ::raise(SIGTERM);
+    });
+    EXPECT_EQ(outcome, "") << "the child was to end by the signal, with its output begun";
+    EXPECT_EQ(scratch.Listing(), "figure.pcf ");
+    EXPECT_EQ(TTempDir::Read(target), "the user's file");
+}
+
 TEST(File, ReadOnlyTargetIsNotReplaced)
 {
     TTempDir scratch;
