@@ -11,8 +11,8 @@
 #include <QButtonGroup>
 #include <QColor>
 #include <QEvent>
-#include <QPoint>
 #include <QFontMetricsF>
+#include <QPoint>
 #include <QStyle>
 #include <QStyleOptionButton>
 

@@ -29,9 +29,10 @@ public:
     explicit TForm1(TDialogs& dialogs, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // Qt matches these patterns regardless of case, so "*.OBJ" also lists "robot.obj".
-    static constexpr const char* ObjFilter = "Obj Files (*.OBJ)";
-    static constexpr const char* PcfFilter = "Poser Coded Figure Files (*.PCF)";
+    // Each dialog shows its one entry as written here before the patterns, which list both
+    // cases for dialogs that match case-sensitively.
+    static constexpr const char* ObjFilter = "Obj Files (*.OBJ) (*.obj *.OBJ)";
+    static constexpr const char* PcfFilter = "Poser Coded Figure Files (*.PCF) (*.pcf *.PCF)";
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -10,8 +10,9 @@
 
 namespace ui {
 
-// An open-file dialog's settings, kept between uses: its one filter entry and the path last
-// chosen through it, which it offers again.
+// An open-file dialog's settings, kept between uses: its one filter entry, "Name (patterns)",
+// whose patterns the dialog does not show, and the path last chosen through it, which it
+// offers again.
 struct TOpenDialog
 {
     QString Filter;

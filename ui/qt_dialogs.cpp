@@ -57,6 +57,7 @@ std::optional<QString> TQtDialogs::Execute(const TOpenDialog& dialog)
     fileDialog.setAcceptMode(QFileDialog::AcceptOpen);
     // The chosen file need not exist; a missing one fails when it is opened, with its name.
     fileDialog.setFileMode(QFileDialog::AnyFile);
+    fileDialog.setOption(QFileDialog::HideNameFilterDetails);
     fileDialog.setNameFilter(dialog.Filter);
     if (!dialog.FileName.isEmpty())
         fileDialog.selectFile(dialog.FileName);

@@ -1,8 +1,12 @@
 // The boxes as Qt builds them, inspected while they are open.
+#include "support/temp_dir.h"
+#include "ui/KelpoMain.h"
 #include "ui/qt_dialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -132,4 +136,52 @@ TEST_F(QtDialogsTest, OverwritePromptAnswers)
         EXPECT_EQ(seen.Default, "Yes");
         EXPECT_EQ(seen.Escape, "Cancel");
     }
+}
+
+TEST_F(QtDialogsTest, OpenDialogShowsItsOneEntryAndOffersTheLastPath)
+{
+    TTempDir scratch;
+    const QString last = QString::fromStdString(scratch.Write("figs/robot.obj", "v 1 2 3\n"));
+    const QString chosen = QString::fromStdString(scratch.Path("figs/other.obj"));
+    struct TSeen
+    {
+        QString Title;
+        QStringList Entries;
+        QStringList Offered;
+    };
+    // Answers the open dialog once it is up: accepts the name chosen in it, or cancels.
+    const auto whenDialogOpens = [](TSeen& seen, std::optional<QString> typed) {
+        QTimer::singleShot(0, [&seen, typed] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                ADD_FAILURE() << "no file dialog is open";
+                return;
+            }
+            seen.Title = dialog->windowTitle();
+            const auto* entries = dialog->findChild<QComboBox*>("fileTypeCombo");
+            for (int i = 0; entries && i < entries->count(); ++i)
+                seen.Entries << entries->itemText(i);
+            seen.Offered = dialog->selectedFiles();
+            if (!typed) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(*typed);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+    };
+
+    const ui::TOpenDialog openDialog{ ui::TForm1::ObjFilter, last };
+    TSeen seen;
+    whenDialogOpens(seen, chosen);
+    EXPECT_EQ(Dialogs.Execute(openDialog).value_or("cancelled").toStdString(), chosen.toStdString())
+        << "a full path, for a file not there yet";
+    EXPECT_EQ(seen.Entries, QStringList{ "Obj Files (*.OBJ)" });
+    EXPECT_EQ(seen.Offered, QStringList{ last });
+    EXPECT_FALSE(seen.Title.isEmpty()) << "the platform's own title";
+
+    TSeen cancelled;
+    whenDialogOpens(cancelled, std::nullopt);
+    EXPECT_EQ(Dialogs.Execute({ ui::TForm1::PcfFilter, {} }), std::nullopt);
+    EXPECT_EQ(cancelled.Entries, QStringList{ "Poser Coded Figure Files (*.PCF)" });
 }

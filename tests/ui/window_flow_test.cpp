@@ -19,8 +19,8 @@ namespace {
 using TEvents = std::vector<std::string>;
 using platform::TPromptAnswer;
 
-const std::string ObjDialog = "open Obj Files (*.OBJ) at ";
-const std::string PcfDialog = "open Poser Coded Figure Files (*.PCF) at ";
+const std::string ObjDialog = "open Obj Files (*.OBJ) (*.obj *.OBJ) at ";
+const std::string PcfDialog = "open Poser Coded Figure Files (*.PCF) (*.pcf *.PCF) at ";
 
 class WindowFlowTest : public ::testing::Test
 {
