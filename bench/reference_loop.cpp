@@ -100,8 +100,8 @@ int main(int argc, char** argv)
             for (std::size_t i = 0; i < n; ++i) {
                 const int value = int(SeedChunk[i]) - int(PartnerChunk[i]) + Bias;
                 if (value < 0 || value > 255) {
-                    std::fprintf(stderr, "reference_loop: range check failed at byte %llu\n",
-                        position + i);
+                    std::fprintf(
+                        stderr, "reference_loop: range check failed at byte %llu\n", position + i);
                     break;
                 }
             }

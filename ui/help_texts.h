@@ -1,10 +1,7 @@
-// The texts of the Help menu and the maker's lines they end with.
+// The texts of the Help menu, which end with the maker's copyright line and terms of use.
 #pragma once
 
 namespace ui {
-
-inline constexpr const char* CopyrightLine = "Copyright 2026 the Quillmesh project";
-inline constexpr const char* TermsOfUse = "Free to use and to share, with no warranty.";
 
 inline constexpr const char* IntroductionText
     = "Quillmesh is a suite of programs which simplify working with .OBJ files in Poser 3.\n"

@@ -6,7 +6,8 @@
 # Each test starts its own private X server (Xvfb), D-Bus session bus and
 # AT-SPI bus, runs the program in it, and ends all of it again. Exit status:
 # 0 if every test passed, 1 if any failed, 2 on bad usage, 77 if a tool the
-# tests need is not installed (register with ctest's SKIP_RETURN_CODE 77).
+# tests need is not installed (the test command installs them all, so that
+# fails the run too).
 set -u
 
 if [ $# -ne 1 ]; then

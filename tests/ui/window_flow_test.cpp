@@ -256,6 +256,32 @@ TEST_F(WindowFlowTest, MismatchingRecordedNameIsCaughtAtConvert)
     EXPECT_FALSE(Enabled("ConvertButton")) << "the same path again is no change";
     Choose("SeedButton", Obj("elsewhere/seed.obj"));
     EXPECT_TRUE(Enabled("ConvertButton"));
+
+    Click("ConvertButton");
+    Choose("SeedButton", Obj("other.obj"));
+    Click("ConvertButton");
+    ASSERT_FALSE(Enabled("ConvertButton"));
+    Choose("DifferenceButton", Pcf("another.pcf"));
+    EXPECT_TRUE(Enabled("ConvertButton")) << "another difference file re-enables Convert";
+}
+
+TEST_F(WindowFlowTest, DifferenceFileIsClosedOnEveryPath)
+{
+    const auto openFiles = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+            std::filesystem::directory_iterator());
+    };
+    const std::string valid = Pcf("robot.pcf");
+    const std::string invalid = Scratch.Write("invalid.pcf", "PCF1.1 not ours\r");
+    const std::string whole = TTempDir::Read(valid);
+    const std::string cut = Scratch.Write("cut.pcf", whole.substr(0, 20));
+    Click("DecodeItem");
+    for (const std::string& difference : { valid, invalid, cut }) {
+        SCOPED_TRACE(difference);
+        const auto before = openFiles();
+        Choose("DifferenceButton", difference);
+        EXPECT_EQ(openFiles(), before);
+    }
 }
 
 TEST_F(WindowFlowTest, CancelledDialogsChangeNothing)
