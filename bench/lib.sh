@@ -41,6 +41,14 @@ runs_for() {
     else echo 20; fi
 }
 
+# Makes the seed/figure pair of SIZE MB in DIR; sets seed and figure to their paths.
+generate_pair() {
+    say "== $1 MB: generating the pair"
+    "$PYTHON" "$BENCH_HERE/make_pair.py" "$1" "$2" --seed "$SEED" -q ${PAIR_OPTS[@]+"${PAIR_OPTS[@]}"}
+    seed=$2/seed.obj
+    figure=$2/figure.obj
+}
+
 file_size() { stat -c %s "$1"; }
 max_of() { if [ "$1" -gt "$2" ]; then echo "$1"; else echo "$2"; fi; }
 

@@ -31,10 +31,7 @@ ROWS=$WORK/rows.tsv
 status=0
 for size in $SIZES; do
     dir=$WORK/$size
-    say "== $size MB: generating the pair"
-    "$PYTHON" "$BENCH_HERE/make_pair.py" "$size" "$dir" --seed "$SEED" -q ${PAIR_OPTS[@]+"${PAIR_OPTS[@]}"}
-    seed=$dir/seed.obj
-    figure=$dir/figure.obj
+    generate_pair "$size" "$dir"
     cat "$seed" "$figure" >/dev/null # warm the page cache
     bytes=$(max_of "$(file_size "$seed")" "$(file_size "$figure")")
 

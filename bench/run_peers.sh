@@ -99,10 +99,7 @@ measure_replace() {
 
 for size in $SIZES; do
     dir=$WORK/$size
-    say "== $size MB: generating the pair"
-    "$PYTHON" "$BENCH_HERE/make_pair.py" "$size" "$dir" --seed "$SEED" -q ${PAIR_OPTS[@]+"${PAIR_OPTS[@]}"}
-    seed=$dir/seed.obj
-    figure=$dir/figure.obj
+    generate_pair "$size" "$dir"
     cp "$seed" "$dir/seed.copy" # cmp reads two whole files only when they are equal
     cat "$seed" "$figure" "$dir/seed.copy" >/dev/null # warm the page cache
     fig_bytes=$(file_size "$figure")
