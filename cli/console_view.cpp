@@ -20,18 +20,13 @@ bool WantsProgressBar(std::uintmax_t inputBytes)
     return inputBytes > ProgressBarThreshold && ::isatty(STDERR_FILENO) == 1;
 }
 
-TConsoleView::TConsoleView(TConsoleOptions options)
-    : Options(options)
+TConsoleView::TConsoleView(bool drawsProgress)
+    : DrawsProgress(drawsProgress)
 { }
 
 TConsoleView::~TConsoleView() { ClearBar(); }
 
 void TConsoleView::Notice(std::string_view text) { LastNotice = text; }
-
-platform::TPromptAnswer TConsoleView::OverwritePrompt(std::string_view)
-{
-    return Options.Overwrites ? platform::TPromptAnswer::Yes : platform::TPromptAnswer::Cancel;
-}
 
 void TConsoleView::ShowProgress(bool visible)
 {
@@ -41,7 +36,7 @@ void TConsoleView::ShowProgress(bool visible)
 
 void TConsoleView::SetProgress(int percent)
 {
-    if (!Options.DrawsProgress || percent == ShownPercent)
+    if (!DrawsProgress || percent == ShownPercent)
         return;
     ShownPercent = percent;
     const int filled = percent * BarWidth / 100;

@@ -16,16 +16,10 @@ inline constexpr std::uintmax_t ProgressBarThreshold = 4 * 1024 * 1024;
 // standard error is a terminal, so that logs and pipes never receive one.
 bool WantsProgressBar(std::uintmax_t inputBytes);
 
-struct TConsoleOptions
-{
-    bool DrawsProgress = false;
-    bool Overwrites = false; // -f: the answer to any overwrite question
-};
-
 class TConsoleView : public engine::TRunView
 {
 public:
-    explicit TConsoleView(TConsoleOptions options);
+    explicit TConsoleView(bool drawsProgress);
     // Clears a bar that a failed run left on the line, before the failure is printed.
     ~TConsoleView() override;
     TConsoleView(const TConsoleView&) = delete;
@@ -36,8 +30,11 @@ public:
 
     // Records the text; nothing is printed.
     void Notice(std::string_view text) override;
-    // Yes with -f, Cancel without; standard input is never read.
-    platform::TPromptAnswer OverwritePrompt(std::string_view question) override;
+    // Never asked: -f is the answer given before the run. Standard input is never read.
+    platform::TPromptAnswer OverwritePrompt(std::string_view) override
+    {
+        return platform::TPromptAnswer::Cancel;
+    }
     // Silent: a command line tool does not beep.
     void AlertBeep() override { }
     void HideArrows() override { }
@@ -50,7 +47,7 @@ public:
 private:
     void ClearBar();
 
-    TConsoleOptions Options;
+    bool DrawsProgress;
     std::string LastNotice;
     int ShownPercent = -1;
 };

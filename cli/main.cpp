@@ -153,10 +153,9 @@ engine::TPcfHeader HeaderOf(platform::TInputFile& difference)
     return *header;
 }
 
-void Convert(const engine::TRunRequest& request, std::uintmax_t inputBytes, bool force)
+void Convert(const engine::TRunRequest& request, std::uintmax_t inputBytes)
 {
-    cli::TConsoleView view(
-        { .DrawsProgress = cli::WantsProgressBar(inputBytes), .Overwrites = force });
+    cli::TConsoleView view(cli::WantsProgressBar(inputBytes));
     engine::RunConversion(request, view);
     if (view.Outcome() == engine::WrongSeedFileText)
         throw platform::TFailure(view.Outcome(), request.SeedFile);
@@ -190,7 +189,7 @@ void Encode(const TArguments& arguments)
     request.SeedFile = seed;
     request.NewFile = figure;
     request.DiffFile = difference;
-    Convert(request, SizeOf(seed) + SizeOf(figure), arguments.Force);
+    Convert(request, SizeOf(seed) + SizeOf(figure));
     if (arguments.Verbose)
         PrintSummary("encoded", figure, seed, difference);
 }
@@ -217,7 +216,7 @@ void Decode(const TArguments& arguments)
     request.DiffFile = difference;
     request.NewFile = figure;
     request.Originalseed = recordedSeed;
-    Convert(request, SizeOf(seed) + SizeOf(difference), arguments.Force);
+    Convert(request, SizeOf(seed) + SizeOf(difference));
     if (arguments.Verbose)
         PrintSummary("decoded", difference, seed, figure);
 }

@@ -155,29 +155,21 @@ void TForm1::Guarded(Body&& body)
 
 void TForm1::FunctiongroupClick()
 {
-    const int index = ui->EncodeItem->isChecked() ? 0 : ui->DecodeItem->isChecked() ? 1 : -1;
-    if (index == 0) {
-        // Emptying the fields runs their change handlers with the flags still as they were.
-        ui->DiffFile->clear();
-        ui->NewFile->clear();
-        EncodeMode = true;
-        DecodeMode = false;
-        ui->TransferButton->setEnabled(true);
-        ui->DifferenceButton->setEnabled(false);
-        ui->UpArrers->hide();
-        ui->DnArrers->show();
+    if (!ui->EncodeItem->isChecked() && !ui->DecodeItem->isChecked())
+        return;
+    const bool encode = ui->EncodeItem->isChecked();
+    // Emptying the fields runs their change handlers with the flags still as they were.
+    ui->DiffFile->clear();
+    ui->NewFile->clear();
+    EncodeMode = encode;
+    DecodeMode = !encode;
+    ui->TransferButton->setEnabled(encode);
+    ui->DifferenceButton->setEnabled(!encode);
+    ui->UpArrers->setVisible(!encode);
+    ui->DnArrers->setVisible(encode);
+    // Only Encode forgets the recorded seed name; Decode keeps it on show.
+    if (encode)
         ui->Originalseed->clear();
-    }
-    if (index == 1) {
-        ui->DiffFile->clear();
-        ui->NewFile->clear();
-        DecodeMode = true;
-        EncodeMode = false;
-        ui->TransferButton->setEnabled(false);
-        ui->DifferenceButton->setEnabled(true);
-        ui->DnArrers->hide();
-        ui->UpArrers->show();
-    }
 }
 
 void TForm1::ApplyConvertEnableRule()
