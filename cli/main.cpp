@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <initializer_list>
 #include <iostream>
 #include <optional>
 #include <span>
@@ -38,7 +37,8 @@ constexpr std::string_view OptionsText
       "  -f       replace an existing output\n"
       "  -v       print one line on what was done\n";
 
-constexpr const char* OutputExistsText = "File already exists (use -f to replace it)";
+// Added to the file layer's "File already exists": the window asks, here -f is the answer.
+constexpr std::string_view ForceHint = " (use -f to replace it)";
 constexpr const char* NoDifferenceNameText
     = "No difference file name for this ending (name one with -o)";
 
@@ -58,13 +58,6 @@ struct TArguments
     std::optional<std::string> Output;
     bool Force = false;
     bool Verbose = false;
-};
-
-// An input that the output must not replace, and what the user calls it.
-struct TInput
-{
-    const std::string& Path;
-    std::string_view Role;
 };
 
 TCommand CommandNamed(std::string_view name)
@@ -131,19 +124,6 @@ std::uintmax_t SizeOf(const std::string& path)
     return error ? 0 : size;
 }
 
-// The window asks before it replaces a file; here -f is the answer given in advance. Replacing
-// an input is refused even so: the run would read it through to the end and then rename the
-// new output over it, destroying the only copy of the original.
-void GuardOutput(const std::string& output, std::initializer_list<TInput> inputs, bool force)
-{
-    for (const auto& input : inputs) {
-        if (platform::SameExistingFile(output, input.Path))
-            throw platform::TFailure("Output would replace the " + std::string(input.Role), output);
-    }
-    if (!force && platform::RegularFileExists(output))
-        throw platform::TFailure(OutputExistsText, output);
-}
-
 // The header of the difference file; an invalid signature fails as the run's notice would.
 engine::TPcfHeader HeaderOf(platform::TInputFile& difference)
 {
@@ -151,6 +131,13 @@ engine::TPcfHeader HeaderOf(platform::TInputFile& difference)
     if (!header)
         throw platform::TFailure(engine::InvalidPcfFormatText, difference.Path());
     return *header;
+}
+
+// The window asks before it replaces a file; here -f is the answer given in advance, and without
+// it even a file that appears while the run is under way is kept.
+platform::TExistingTarget ExistingOutputFor(const TArguments& arguments)
+{
+    return arguments.Force ? platform::TExistingTarget::Replace : platform::TExistingTarget::Keep;
 }
 
 void Convert(const engine::TRunRequest& request, std::uintmax_t inputBytes)
@@ -182,13 +169,13 @@ void Encode(const TArguments& arguments)
     } else {
         throw platform::TFailure(NoDifferenceNameText, figure);
     }
-    GuardOutput(difference, { { seed, "seed" }, { figure, "figure" } }, arguments.Force);
-
     engine::TRunRequest request;
     request.EncodeMode = true;
     request.SeedFile = seed;
     request.NewFile = figure;
     request.DiffFile = difference;
+    request.ExistingOutput = ExistingOutputFor(arguments);
+    engine::CheckOutput(request);
     Convert(request, SizeOf(seed) + SizeOf(figure));
     if (arguments.Verbose)
         PrintSummary("encoded", figure, seed, difference);
@@ -198,32 +185,34 @@ void Decode(const TArguments& arguments)
 {
     const std::string& seed = arguments.Paths[0];
     const std::string& difference = arguments.Paths[1];
+    engine::TRunRequest request;
+    request.DecodeMode = true;
+    request.SeedFile = seed;
+    request.DiffFile = difference;
+    request.NewFile = arguments.Output.value_or(names::FigureNameFor(difference));
+    request.ExistingOutput = ExistingOutputFor(arguments);
+    // An output that can never be written is refused before anything is read.
+    engine::CheckOutput(request);
+
     // As when the window is given a difference file: the recorded seed name is read first, and
     // the run then checks the seed's name against it.
     auto differenceInput = platform::TInputFile::Open(difference);
     // The size itself is not needed, but a file beyond the 32-bit range fails here, before its
     // signature is judged, as in the window.
     differenceInput.Size();
-    const std::string recordedSeed = HeaderOf(differenceInput).SeedName;
+    request.Originalseed = HeaderOf(differenceInput).SeedName;
     differenceInput.Close();
 
-    const std::string figure = arguments.Output.value_or(names::FigureNameFor(difference));
-    GuardOutput(figure, { { seed, "seed" }, { difference, "difference file" } }, arguments.Force);
-
-    engine::TRunRequest request;
-    request.DecodeMode = true;
-    request.SeedFile = seed;
-    request.DiffFile = difference;
-    request.NewFile = figure;
-    request.Originalseed = recordedSeed;
     Convert(request, SizeOf(seed) + SizeOf(difference));
     if (arguments.Verbose)
-        PrintSummary("decoded", difference, seed, figure);
+        PrintSummary("decoded", difference, seed, request.NewFile);
 }
 
 void Info(const TArguments& arguments)
 {
     auto input = platform::TInputFile::Open(arguments.Paths[0]);
+    // As decode: a file beyond the 32-bit range fails before its header is read.
+    input.Size();
     const auto header = HeaderOf(input);
     // Counted rather than taken from the file size: a header written by another program may
     // carry another description line, and with it another length.
@@ -266,7 +255,10 @@ int Run(std::span<char* const> words)
         return 2;
     } catch (const platform::TFailure& failure) {
         const std::string file = failure.Path().empty() ? "" : failure.Path() + ": ";
-        std::cerr << std::string(ProgramName) + ": " + file + failure.what() + '\n';
+        const std::string_view hint
+            = failure.what() == std::string_view(platform::FileAlreadyExistsText) ? ForceHint : "";
+        std::cerr << std::string(ProgramName) + ": " + file + failure.what() + std::string(hint)
+                + '\n';
         return 1;
     } catch (const std::exception& failure) {
         std::cerr << ProgramName << ": " << failure.what() << '\n';

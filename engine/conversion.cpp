@@ -52,7 +52,35 @@ void CheckDifferenceBlock(int count, int block, int runBlocks, const std::string
         throw platform::TFailure(platform::ReadBeyondEndText, path);
 }
 
+struct TRunFiles
+{
+    const std::string& PartnerPath;
+    const std::string& ResultPath;
+    std::string_view PartnerRole;
+};
+
+TRunFiles FilesOf(const TRunRequest& request)
+{
+    if (request.DecodeMode)
+        return { request.DiffFile, request.NewFile, "difference file" };
+    return { request.NewFile, request.DiffFile, "figure" };
+}
+
 } // namespace
+
+void CheckOutput(const TRunRequest& request)
+{
+    const TRunFiles files = FilesOf(request);
+    // Putting the output in place of an input would destroy it, perhaps the user's only copy.
+    const auto refuseReplacing = [&](const std::string& input, std::string_view role) {
+        if (platform::SameExistingFile(files.ResultPath, input))
+            throw platform::TFailure(
+                "Output would replace the " + std::string(role), files.ResultPath);
+    };
+    refuseReplacing(request.SeedFile, "seed");
+    refuseReplacing(files.PartnerPath, files.PartnerRole);
+    platform::CheckOutputTarget(files.ResultPath, request.ExistingOutput);
+}
 
 void RunConversion(const TRunRequest& request, TRunView& view)
 {
@@ -67,12 +95,15 @@ void RunConversion(const TRunRequest& request, TRunView& view)
 
     view.HideArrows();
     const std::string seedName = SeedNameOf(request.SeedFile);
+    if (!decode && seedName.find(static_cast<char>(PcfLineEnd)) != std::string::npos)
+        throw platform::TFailure(platform::InvalidFilenameText, request.SeedFile);
 
-    const std::string& partnerPath = decode ? request.DiffFile : request.NewFile;
-    const std::string& resultPath = decode ? request.NewFile : request.DiffFile;
+    const TRunFiles files = FilesOf(request);
+    const std::string& partnerPath = files.PartnerPath;
     auto seedInput = platform::TInputFile::Open(request.SeedFile);
     auto partnerInput = platform::TInputFile::Open(partnerPath);
-    auto resultOutput = platform::TOutputFile::Create(resultPath);
+    CheckOutput(request);
+    auto resultOutput = platform::TOutputFile::Create(files.ResultPath, request.ExistingOutput);
 
     const int sizeA = seedInput.Size();
     const int sizeB = partnerInput.Size();

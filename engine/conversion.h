@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/feedback.h"
+#include "platform/file.h"
 
 #include <string>
 
@@ -24,6 +25,8 @@ struct TRunRequest
     std::string NewFile;
     std::string DiffFile;
     std::string Originalseed;
+    // The window replaces an existing output, as its question at the file's choice allowed.
+    platform::TExistingTarget ExistingOutput = platform::TExistingTarget::Replace;
 };
 
 // The window effects of a run, besides notices and beeps.
@@ -36,9 +39,16 @@ public:
     virtual void SetProgress(int percent) = 0; // 0..100
 };
 
+// Fails with platform::TFailure when the run's output could not be written where the request
+// says: "Output would replace the seed" (the figure, the difference file) when it is one of the
+// run's own inputs under any name, or as platform::CheckOutputTarget.
+void CheckOutput(const TRunRequest& request);
+
 // Decode when request.DecodeMode is set, Encode otherwise. "Wrong Seed File" and
 // "Invalid PCF Format" end the run with a beep and a notice; a failing file operation, a
-// difference byte outside 0..255 or a difference file cut short throws platform::TFailure.
+// difference byte outside 0..255, a difference file cut short, an input that shrinks while it is
+// read, an output that fails CheckOutput, or (Encode) a seed whose name holds a carriage return,
+// which its line in the header could not carry, throws platform::TFailure.
 // The output appears, complete, only when the run succeeds; otherwise the target keeps what
 // it held.
 void RunConversion(const TRunRequest& request, TRunView& view);

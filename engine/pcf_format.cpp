@@ -44,8 +44,11 @@ std::optional<TPcfHeader> ReadPcfHeader(
         header.BlockCount += input.ReadByte() * weight;
 
     while (input.ReadByte() != PcfLineEnd) { }
-    for (unsigned char c; (c = input.ReadByte()) != PcfLineEnd;)
+    for (unsigned char c; (c = input.ReadByte()) != PcfLineEnd;) {
+        if (header.SeedName.size() == MaxSeedNameLength)
+            return std::nullopt;
         header.SeedName += static_cast<char>(c);
+    }
     if (seedNameRead)
         seedNameRead(header.SeedName);
     input.ReadByte(); // the end mark, whatever its value

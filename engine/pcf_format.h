@@ -15,6 +15,10 @@ inline constexpr std::string_view PcfDescription = "PCF file created by Quillmes
 inline constexpr unsigned char PcfLineEnd = 13;
 inline constexpr unsigned char PcfEndMark = 26;
 
+// No file system holds a name this long: a name line that goes on past it is no PCF header, and
+// reading it whole would take memory without bound.
+inline constexpr std::size_t MaxSeedNameLength = 4096;
+
 struct TPcfHeader
 {
     int BlockCount = 0;
@@ -33,9 +37,10 @@ constexpr int PcfHeaderLength(std::string_view seedName)
 void WritePcfHeader(platform::TOutputFile& output, int blockCount, std::string_view seedName);
 
 // Reads the header from the start of the input and leaves the input at the first data byte;
-// an invalid signature gives no header. seedNameRead, when given, receives the seed name as
-// soon as its line is read, before the end mark. Any read past the end of the file fails with
-// "Read beyond end of file", also before a verdict on the signature.
+// an invalid signature, or a seed name longer than MaxSeedNameLength, gives no header.
+// seedNameRead, when given, receives the seed name as soon as its line is read, before the end
+// mark. Any read past the end of the file fails with "Read beyond end of file", also before a
+// verdict on the signature.
 std::optional<TPcfHeader> ReadPcfHeader(
     platform::TInputFile& input, const std::function<void(const std::string&)>& seedNameRead = {});
 

@@ -14,6 +14,7 @@ inline constexpr const char* FileAccessDeniedText = "File access denied";
 inline constexpr const char* ReadBeyondEndText = "Read beyond end of file";
 inline constexpr const char* DiskFullText = "Disk full";
 inline constexpr const char* RangeCheckErrorText = "Range check error";
+inline constexpr const char* FileAlreadyExistsText = "File already exists";
 
 // A failed operation. what() is the failure text exactly as the user sees it
 // ("File not found", "I/O error 28"); Path() names the file it concerns, or is empty.
@@ -28,7 +29,8 @@ private:
 };
 
 // The failure text for a system error code (errno on POSIX) other than the ones that depend on the
-// path (a missing file or folder): "Too many open files", "File access denied", "I/O error n".
+// path (a missing file or folder): "Too many open files", "File access denied" (also for a folder),
+// "Invalid filename" (a name too long, links in a loop), "I/O error n".
 std::string SystemFailureText(int errorCode);
 
 // The failure text as the error box shows it: a full stop is appended when the text's last

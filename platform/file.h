@@ -20,9 +20,10 @@ struct alignas(4096) TTransferChunk
     unsigned char Bytes[TransferChunkSize];
 };
 
-// From now on, an interrupt (SIGINT, SIGTERM, SIGHUP) removes the temporary file of the output
-// being written before it ends the process as the signal would have, so that not even an
-// interrupted run leaves a file behind. Signals the process ignores stay ignored.
+// From now on, an interrupt (SIGINT, SIGTERM, SIGHUP, SIGQUIT) removes any named temporary file
+// of the output being written before it ends the process as the signal would have, so that not
+// even an interrupted run leaves a file behind; signals the process ignores stay ignored. A write
+// beyond the process's file-size limit then fails as a write instead of ending the process.
 void RemoveUnfinishedOutputOnInterrupt();
 
 // Whether a regular file of this name exists. A name that cannot be tested counts as absent.
@@ -33,12 +34,14 @@ bool RegularFileExists(const std::string& path);
 // to no file.
 bool SameExistingFile(const std::string& first, const std::string& second);
 
-// An existing file opened for reading only.
+// An existing regular file opened for reading only, as long as it was when opened: a file that
+// grows meanwhile is read up to that length, one that shrinks fails when its end comes early.
 class TInputFile
 {
 public:
-    // Fails with "File not found", "Invalid filename" (a folder on the path is missing),
-    // "File access denied", "Too many open files" or "I/O error n".
+    // Fails with "File not found", "Invalid filename" (a folder on the path is missing, the name
+    // is too long, or links lead round in a loop), "File access denied" (also for a folder, a
+    // device, a pipe or a socket), "Too many open files" or "I/O error n".
     static TInputFile Open(const std::string& path);
 
     TInputFile(TInputFile&& other) noexcept;
@@ -47,9 +50,11 @@ public:
 
     const std::string& Path() const noexcept { return FilePath; }
 
-    // The size in bytes; a file beyond the 32-bit signed range fails with "Range check error".
+    // The size in bytes when the file was opened; a file beyond the 32-bit signed range fails
+    // with "Range check error".
     std::int32_t Size() const;
-    // Reads up to buffer.size() bytes and returns how many it read; fewer only at the end.
+    // Reads up to buffer.size() bytes and returns how many it read; fewer only at the size
+    // measured at open. A file that ends before it fails with "Read beyond end of file".
     int Read(std::span<unsigned char> buffer);
     // Reads one byte; the end of the file fails with "Read beyond end of file".
     unsigned char ReadByte();
@@ -57,26 +62,39 @@ public:
     void Close();
 
 private:
-    TInputFile(std::intptr_t handle, std::string path);
+    TInputFile(std::intptr_t handle, std::string path, std::int64_t sizeAtOpen);
     bool Refill();
 
     std::intptr_t Handle;
     std::string FilePath;
+    std::int64_t SizeAtOpen;
+    std::int64_t Unread; // bytes up to SizeAtOpen not yet taken from the file
     std::unique_ptr<TTransferChunk> Chunk;
     int ChunkBegin = 0;
     int ChunkEnd = 0;
 };
 
-// A new content for a path, written beside it under a temporary name and put in its place
-// by Commit(); a symbolic link keeps pointing at the file, which gets the new content. Until then
-// the path keeps what it held; an output destroyed without Commit() removes its temporary file, so
-// a failed run leaves nothing behind.
+// Whether an output may replace a file that exists at its path.
+enum class TExistingTarget { Replace, Keep };
+
+// Fails as TOutputFile::Create would, without creating anything, so that a target that can never
+// be written is refused before a run reads a byte.
+void CheckOutputTarget(const std::string& path, TExistingTarget existing);
+
+// A new content for a path, written beside it as a file without a name and linked in by
+// Commit() (where the file system cannot hold unnamed files, under a temporary name, renamed);
+// a symbolic link to a regular file keeps pointing at it, and the file gets the new content.
+// Until then the path keeps what it held; an output destroyed without Commit() leaves nothing,
+// and a process killed meanwhile leaves nothing either.
 class TOutputFile
 {
 public:
-    // Fails as TInputFile::Open for the target's folder, and with "File access denied"
-    // when the target exists but may not be written.
-    static TOutputFile Create(const std::string& path);
+    // Fails as TInputFile::Open for the target's folder; with "File access denied" when the
+    // target is not a regular file or may not be written; with "Invalid filename" when its name
+    // is too long or it is a symbolic link that leads to nothing; with "File already exists"
+    // when it exists and may not be replaced.
+    static TOutputFile Create(
+        const std::string& path, TExistingTarget existing = TExistingTarget::Replace);
 
     TOutputFile(TOutputFile&& other) noexcept;
     TOutputFile& operator=(TOutputFile&& other) noexcept;
@@ -87,19 +105,23 @@ public:
     // Appends the bytes; a write the system stores only in part fails with "Disk full".
     void Write(std::span<const unsigned char> bytes);
     void WriteByte(unsigned char byte);
-    // Writes what is buffered and moves the output into place, replacing the target.
+    // Writes what is buffered and puts the output in place. Without leave to replace, a file
+    // that appeared at the path meanwhile fails with "File already exists" and is kept.
     void Commit();
 
 private:
     TOutputFile(std::intptr_t handle, std::string path, std::string targetPath,
-        std::string temporaryPath, bool replaces);
+        std::string temporaryPath, TExistingTarget existing, bool replaces);
     void Flush();
     void Discard() noexcept;
+    void LinkIn();
+    void RenameIn();
 
     std::intptr_t Handle;
     std::string FilePath;
     std::string TargetPath; // FilePath, or the file it links to
-    std::string TemporaryPath;
+    std::string TemporaryPath; // empty for a file without a name
+    TExistingTarget Existing;
     bool ReplacesExistingFile;
     std::unique_ptr<TTransferChunk> Chunk;
     int ChunkFill = 0;

@@ -1,6 +1,7 @@
 // The file operations on POSIX systems.
 #include "platform/failure.h"
 #include "platform/file.h"
+#include "platform/file_testing.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,10 +10,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <utility>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +23,11 @@ namespace platform {
 namespace {
 
 constexpr std::intptr_t NoHandle = -1;
+
+// Signals that end the process, whose handler removes a named temporary file first.
+constexpr int InterruptSignals[] = { SIGINT, SIGTERM, SIGHUP, SIGQUIT };
+
+bool NamedTemporaryFilesOnly = false;
 
 std::string FolderOf(const std::string& path)
 {
@@ -29,6 +37,12 @@ std::string FolderOf(const std::string& path)
     if (separator == 0)
         return "/";
     return path.substr(0, separator);
+}
+
+std::string NameOf(const std::string& path)
+{
+    const auto separator = path.find_last_of('/');
+    return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
 bool FolderExists(const std::string& path)
@@ -44,6 +58,9 @@ TFailure OpenFailure(int errorCode, const std::string& path)
         return TFailure(InvalidFilenameText, path);
     if (errorCode == ENOENT)
         return TFailure(FileNotFoundText, path);
+    // A socket, or a device with nothing behind it: a node that is no file.
+    if (errorCode == ENXIO)
+        return TFailure(FileAccessDeniedText, path);
     return TFailure(SystemFailureText(errorCode), path);
 }
 
@@ -54,8 +71,8 @@ TFailure SystemFailure(int errorCode, const std::string& path)
 
 int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
 
-// The temporary file of the newest output not yet committed or discarded, kept where a signal
-// handler may read it: a fixed buffer, and a flag set only once the buffer holds the whole name.
+// The named temporary file not yet committed or discarded, kept where a signal handler may read
+// it: a fixed buffer, and a flag set only once the buffer holds the whole name.
 char UnfinishedOutput[PATH_MAX];
 volatile std::sig_atomic_t HasUnfinishedOutput = 0;
 
@@ -82,27 +99,142 @@ extern "C" void RemoveUnfinishedOutputAndEnd(int signalNumber)
     ::raise(signalNumber);
 }
 
-// The file a symbolic link names, which is what a replacement replaces, so that the link stays.
-std::string LinkedFileOf(const std::string& path)
+// Holds back the interrupts while a named temporary file exists that the handler does not know
+// of yet (or no longer), so that no moment is left in which one would leave it behind.
+class TInterruptsHeld
 {
-    struct stat entry = {};
-    if (::lstat(path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode))
-        return path;
-    char linked[PATH_MAX];
-    return ::realpath(path.c_str(), linked) ? std::string(linked) : path;
-}
+public:
+    TInterruptsHeld()
+    {
+        sigset_t interrupts;
+        sigemptyset(&interrupts);
+        for (const int signalNumber : InterruptSignals)
+            sigaddset(&interrupts, signalNumber);
+        ::pthread_sigmask(SIG_BLOCK, &interrupts, &Previous);
+    }
+    ~TInterruptsHeld() { ::pthread_sigmask(SIG_SETMASK, &Previous, nullptr); }
+    TInterruptsHeld(const TInterruptsHeld&) = delete;
+    TInterruptsHeld& operator=(const TInterruptsHeld&) = delete;
 
-std::string TemporaryNameBeside(const std::string& path)
+private:
+    sigset_t Previous;
+};
+
+// A name for a temporary file beside the target, never longer than the target's own name, so
+// that a path the target fits in fits it too.
+std::string TemporaryNameBeside(const std::string& targetPath)
 {
     static std::atomic<unsigned> counter{ 0 };
     static const unsigned processSalt = std::random_device{}();
     const unsigned unique = processSalt ^ (static_cast<unsigned>(::getpid()) << 12) ^ counter++;
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "%08x", unique);
-    return FolderOf(path) + "/.kelpo-" + suffix + ".tmp";
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%08x", unique);
+    std::string name = ".kelpo-" + std::string(digits) + ".tmp";
+    const std::size_t room = NameOf(targetPath).size();
+    if (name.size() > room)
+        name = room >= 2 ? "." + name.substr(7, room - 1) : name.substr(7, 1);
+    return FolderOf(targetPath) + "/" + name;
+}
+
+// Where the output goes: the path itself, or the regular file a symbolic link at it leads to, so
+// that the link stays. Also tells whether a file is there to be replaced.
+struct TTarget
+{
+    std::string Path;
+    bool Exists = false;
+    struct stat Status = {};
+};
+
+TTarget ResolveTarget(const std::string& path, TExistingTarget existing)
+{
+    TTarget target{ path };
+    struct stat entry = {};
+    if (::lstat(path.c_str(), &entry) != 0) {
+        if (errno != ENOENT)
+            throw OpenFailure(errno, path);
+        if (!FolderExists(FolderOf(path)))
+            throw TFailure(InvalidFilenameText, path);
+        return target;
+    }
+    if (S_ISLNK(entry.st_mode)) {
+        // As cp does, nothing is written through a link that leads nowhere or round in a loop.
+        char linked[PATH_MAX];
+        if (::stat(path.c_str(), &target.Status) != 0 || !::realpath(path.c_str(), linked))
+            throw TFailure(InvalidFilenameText, path);
+        target.Path = linked;
+    } else {
+        target.Status = entry;
+    }
+    target.Exists = true;
+    // A folder, a device, a pipe or a socket is no file to replace, and is left as it is.
+    if (!S_ISREG(target.Status.st_mode))
+        throw TFailure(FileAccessDeniedText, path);
+    if (existing == TExistingTarget::Keep)
+        throw TFailure(FileAlreadyExistsText, path);
+    // Renaming would replace a file the user may not write; refuse as writing to it would.
+    if (::access(target.Path.c_str(), W_OK) != 0)
+        throw OpenFailure(errno, path);
+    return target;
+}
+
+// A file without a name in the folder, or no handle where the file system has no such files.
+int CreateUnnamedFile(const std::string& folder, const std::string& path)
+{
+    if (NamedTemporaryFilesOnly)
+        return -1;
+    int descriptor;
+    do
+        descriptor = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    while (descriptor < 0 && errno == EINTR);
+    if (descriptor >= 0)
+        return descriptor;
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+        return -1;
+    throw OpenFailure(errno, path);
+}
+
+// Gives the unnamed file a name; false when that name exists.
+bool LinkUnnamedFile(int descriptor, const std::string& name, int& errorCode)
+{
+    errorCode = 0;
+    if (::linkat(descriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
+        return true;
+    // Without the right to link by descriptor, the process's own view of it serves.
+    if (errno == ENOENT || errno == EPERM) {
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", descriptor);
+        if (::linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+    }
+    errorCode = errno;
+    return false;
+}
+
+// Links the file under a temporary name and renames that over the target, with the interrupts
+// held so that the name is never left behind.
+bool ReplaceWithUnnamedFile(int descriptor, const std::string& targetPath, int& errorCode)
+{
+    const TInterruptsHeld held;
+    std::string temporaryPath;
+    do
+        temporaryPath = TemporaryNameBeside(targetPath);
+    while (!LinkUnnamedFile(descriptor, temporaryPath, errorCode) && errorCode == EEXIST);
+    if (errorCode != 0)
+        return false;
+    if (::rename(temporaryPath.c_str(), targetPath.c_str()) == 0)
+        return true;
+    errorCode = errno;
+    ::unlink(temporaryPath.c_str());
+    return false;
 }
 
 } // namespace
+
+namespace testing {
+
+void UseNamedTemporaryFiles() { NamedTemporaryFilesOnly = true; }
+
+} // namespace testing
 
 std::string SystemFailureText(int errorCode)
 {
@@ -113,7 +245,11 @@ std::string SystemFailureText(int errorCode)
     case EACCES:
     case EPERM:
     case EROFS:
+    case EISDIR:
         return FileAccessDeniedText;
+    case ENAMETOOLONG:
+    case ELOOP:
+        return InvalidFilenameText;
     default:
         return "I/O error " + std::to_string(errorCode);
     }
@@ -121,7 +257,7 @@ std::string SystemFailureText(int errorCode)
 
 void RemoveUnfinishedOutputOnInterrupt()
 {
-    for (const int signalNumber : { SIGINT, SIGTERM, SIGHUP }) {
+    for (const int signalNumber : InterruptSignals) {
         struct sigaction previous = {};
         ::sigaction(signalNumber, nullptr, &previous);
         if (previous.sa_handler == SIG_IGN)
@@ -131,6 +267,8 @@ void RemoveUnfinishedOutputOnInterrupt()
         sigemptyset(&cleanup.sa_mask);
         ::sigaction(signalNumber, &cleanup, nullptr);
     }
+    // A write past the limit then fails with EFBIG and the run cleans up as after any failure.
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool RegularFileExists(const std::string& path)
@@ -150,23 +288,40 @@ bool SameExistingFile(const std::string& first, const std::string& second)
 TInputFile TInputFile::Open(const std::string& path)
 {
     int descriptor;
+    // Without O_NONBLOCK, opening a pipe would wait for a writer before it could be refused.
     do
-        descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0)
         throw OpenFailure(errno, path);
-    return TInputFile(descriptor, path);
+    struct stat status = {};
+    if (::fstat(descriptor, &status) != 0) {
+        const int errorCode = errno;
+        ::close(descriptor);
+        throw SystemFailure(errorCode, path);
+    }
+    // Only a regular file has a size to convert: a pipe or a device would give none.
+    if (!S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        throw TFailure(FileAccessDeniedText, path);
+    }
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    return TInputFile(descriptor, path, status.st_size);
 }
 
-TInputFile::TInputFile(std::intptr_t handle, std::string path)
+TInputFile::TInputFile(std::intptr_t handle, std::string path, std::int64_t sizeAtOpen)
     : Handle(handle)
     , FilePath(std::move(path))
+    , SizeAtOpen(sizeAtOpen)
+    , Unread(sizeAtOpen)
     , Chunk(std::make_unique_for_overwrite<TTransferChunk>())
 { }
 
 TInputFile::TInputFile(TInputFile&& other) noexcept
     : Handle(std::exchange(other.Handle, NoHandle))
     , FilePath(std::move(other.FilePath))
+    , SizeAtOpen(other.SizeAtOpen)
+    , Unread(other.Unread)
     , Chunk(std::move(other.Chunk))
     , ChunkBegin(other.ChunkBegin)
     , ChunkEnd(other.ChunkEnd)
@@ -179,6 +334,8 @@ TInputFile& TInputFile::operator=(TInputFile&& other) noexcept
             ::close(Descriptor(Handle));
         Handle = std::exchange(other.Handle, NoHandle);
         FilePath = std::move(other.FilePath);
+        SizeAtOpen = other.SizeAtOpen;
+        Unread = other.Unread;
         Chunk = std::move(other.Chunk);
         ChunkBegin = other.ChunkBegin;
         ChunkEnd = other.ChunkEnd;
@@ -194,25 +351,30 @@ TInputFile::~TInputFile()
 
 std::int32_t TInputFile::Size() const
 {
-    struct stat status = {};
-    if (::fstat(Descriptor(Handle), &status) != 0)
-        throw SystemFailure(errno, FilePath);
-    if (status.st_size > INT32_MAX)
+    if (SizeAtOpen > INT32_MAX)
         throw TFailure(RangeCheckErrorText, FilePath);
-    return static_cast<std::int32_t>(status.st_size);
+    return static_cast<std::int32_t>(SizeAtOpen);
 }
 
+// Takes the next chunk of the file, never past the size measured at open; false at that size.
 bool TInputFile::Refill()
 {
+    if (Unread == 0)
+        return false;
+    const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(Unread, TransferChunkSize));
     ssize_t count;
     do
-        count = ::read(Descriptor(Handle), Chunk->Bytes, TransferChunkSize);
+        count = ::read(Descriptor(Handle), Chunk->Bytes, wanted);
     while (count < 0 && errno == EINTR);
     if (count < 0)
         throw SystemFailure(errno, FilePath);
+    // The file shrank while it was read: what follows would be taken for padding.
+    if (count == 0)
+        throw TFailure(ReadBeyondEndText, FilePath);
+    Unread -= count;
     ChunkBegin = 0;
     ChunkEnd = static_cast<int>(count);
-    return count > 0;
+    return true;
 }
 
 int TInputFile::Read(std::span<unsigned char> buffer)
@@ -243,51 +405,52 @@ void TInputFile::Close()
         throw SystemFailure(errno, FilePath);
 }
 
-TOutputFile TOutputFile::Create(const std::string& path)
+void CheckOutputTarget(const std::string& path, TExistingTarget existing)
 {
-    std::string targetPath = LinkedFileOf(path);
-    struct stat target = {};
-    const bool replaces = ::stat(targetPath.c_str(), &target) == 0;
-    if (replaces) {
-        if (S_ISDIR(target.st_mode))
-            throw SystemFailure(EISDIR, path);
-        // Renaming would replace a file the user may not write; refuse as writing to it would.
-        if (::access(targetPath.c_str(), W_OK) != 0)
-            throw OpenFailure(errno, path);
-    }
+    ResolveTarget(path, existing);
+}
 
-    for (;;) {
-        std::string temporaryPath = TemporaryNameBeside(targetPath);
+TOutputFile TOutputFile::Create(const std::string& path, TExistingTarget existing)
+{
+    TTarget target = ResolveTarget(path, existing);
+    const std::string folder = FolderOf(target.Path);
+    std::string temporaryPath;
+    int descriptor = CreateUnnamedFile(folder, path);
+    std::optional<TInterruptsHeld> held;
+    if (descriptor < 0)
+        held.emplace();
+    while (descriptor < 0) {
+        temporaryPath = TemporaryNameBeside(target.Path);
         // 0666 as for any new file: the umask decides, unless the target's own bits replace it.
-        const int descriptor
-            = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor < 0 && (errno == EEXIST || errno == EINTR))
-            continue;
-        if (descriptor < 0)
+        descriptor = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0 && errno != EEXIST && errno != EINTR)
             throw OpenFailure(errno, path);
-        TOutputFile output(
-            descriptor, path, std::move(targetPath), std::move(temporaryPath), replaces);
-        if (replaces) {
-            // Only root may give a file away; anyone else's replacement becomes their own.
-            [[maybe_unused]] const int ownerKept
-                = ::fchown(descriptor, target.st_uid, target.st_gid);
-            if (::fchmod(descriptor, target.st_mode & 07777) != 0)
-                throw SystemFailure(errno, path);
-        }
-        return output;
     }
+    TOutputFile output(descriptor, path, std::move(target.Path), std::move(temporaryPath), existing,
+        target.Exists);
+    held.reset();
+    if (target.Exists) {
+        // Only root may give a file away; anyone else's replacement becomes their own.
+        [[maybe_unused]] const int ownerKept
+            = ::fchown(descriptor, target.Status.st_uid, target.Status.st_gid);
+        if (::fchmod(descriptor, target.Status.st_mode & 07777) != 0)
+            throw SystemFailure(errno, path);
+    }
+    return output;
 }
 
 TOutputFile::TOutputFile(std::intptr_t handle, std::string path, std::string targetPath,
-    std::string temporaryPath, bool replaces)
+    std::string temporaryPath, TExistingTarget existing, bool replaces)
     : Handle(handle)
     , FilePath(std::move(path))
     , TargetPath(std::move(targetPath))
     , TemporaryPath(std::move(temporaryPath))
+    , Existing(existing)
     , ReplacesExistingFile(replaces)
     , Chunk(std::make_unique_for_overwrite<TTransferChunk>())
 {
-    RememberUnfinishedOutput(TemporaryPath);
+    if (!TemporaryPath.empty())
+        RememberUnfinishedOutput(TemporaryPath);
 }
 
 TOutputFile::TOutputFile(TOutputFile&& other) noexcept
@@ -295,6 +458,7 @@ TOutputFile::TOutputFile(TOutputFile&& other) noexcept
     , FilePath(std::move(other.FilePath))
     , TargetPath(std::move(other.TargetPath))
     , TemporaryPath(std::move(other.TemporaryPath))
+    , Existing(other.Existing)
     , ReplacesExistingFile(other.ReplacesExistingFile)
     , Chunk(std::move(other.Chunk))
     , ChunkFill(other.ChunkFill)
@@ -308,6 +472,7 @@ TOutputFile& TOutputFile::operator=(TOutputFile&& other) noexcept
         FilePath = std::move(other.FilePath);
         TargetPath = std::move(other.TargetPath);
         TemporaryPath = std::move(other.TemporaryPath);
+        Existing = other.Existing;
         ReplacesExistingFile = other.ReplacesExistingFile;
         Chunk = std::move(other.Chunk);
         ChunkFill = other.ChunkFill;
@@ -317,13 +482,17 @@ TOutputFile& TOutputFile::operator=(TOutputFile&& other) noexcept
 
 TOutputFile::~TOutputFile() { Discard(); }
 
+// A file without a name vanishes with its handle; a named one is removed.
 void TOutputFile::Discard() noexcept
 {
     if (Handle == NoHandle)
         return;
     ::close(Descriptor(std::exchange(Handle, NoHandle)));
-    ::unlink(TemporaryPath.c_str());
-    ForgetUnfinishedOutput(TemporaryPath);
+    if (!TemporaryPath.empty()) {
+        const TInterruptsHeld held;
+        ::unlink(TemporaryPath.c_str());
+        ForgetUnfinishedOutput(TemporaryPath);
+    }
 }
 
 void TOutputFile::Write(std::span<const unsigned char> bytes)
@@ -364,16 +533,62 @@ void TOutputFile::Flush()
 void TOutputFile::Commit()
 {
     Flush();
-    // Only a replacement needs the data on disk before the rename: after a crash the old file
-    // or the new one is there, never neither. A new file has nothing to lose.
+    // Only a replacement needs the data on disk before it takes the target's place: after a crash
+    // the old file or the new one is there, never neither. A new file has nothing to lose.
     if (ReplacesExistingFile && ::fsync(Descriptor(Handle)) != 0)
         throw SystemFailure(errno, FilePath);
+    if (TemporaryPath.empty())
+        LinkIn();
+    else
+        RenameIn();
+}
+
+// Linking refuses a name that exists, so a file that appeared during the run is never replaced
+// unasked.
+void TOutputFile::LinkIn()
+{
+    const int descriptor = Descriptor(Handle);
+    int errorCode = 0;
+    bool linked = LinkUnnamedFile(descriptor, TargetPath, errorCode);
+    if (!linked && errorCode == EEXIST && Existing == TExistingTarget::Replace)
+        linked = ReplaceWithUnnamedFile(descriptor, TargetPath, errorCode);
     const bool closed = ::close(Descriptor(std::exchange(Handle, NoHandle))) == 0;
-    const bool published = closed && ::rename(TemporaryPath.c_str(), TargetPath.c_str()) == 0;
-    const int errorCode = errno;
-    if (!published)
+    if (!linked && errorCode == EEXIST)
+        throw TFailure(FileAlreadyExistsText, FilePath);
+    if (!linked)
+        throw SystemFailure(errorCode, FilePath);
+    if (!closed)
+        throw SystemFailure(errno, FilePath);
+}
+
+void TOutputFile::RenameIn()
+{
+    const TInterruptsHeld held;
+    const bool closed = ::close(Descriptor(std::exchange(Handle, NoHandle))) == 0;
+    int errorCode = errno;
+    bool published = false;
+    bool temporaryNameStays = true;
+    if (closed && Existing == TExistingTarget::Keep) {
+        published = ::renameat2(AT_FDCWD, TemporaryPath.c_str(), AT_FDCWD, TargetPath.c_str(),
+                        RENAME_NOREPLACE)
+            == 0;
+        temporaryNameStays = !published;
+        errorCode = errno;
+        // A file system without that rename still refuses to link over an existing name.
+        if (!published && errorCode == EINVAL) {
+            published = ::link(TemporaryPath.c_str(), TargetPath.c_str()) == 0;
+            errorCode = errno;
+        }
+    } else if (closed) {
+        published = ::rename(TemporaryPath.c_str(), TargetPath.c_str()) == 0;
+        temporaryNameStays = !published;
+        errorCode = errno;
+    }
+    if (temporaryNameStays)
         ::unlink(TemporaryPath.c_str());
     ForgetUnfinishedOutput(TemporaryPath);
+    if (!published && errorCode == EEXIST)
+        throw TFailure(FileAlreadyExistsText, FilePath);
     if (!published)
         throw SystemFailure(errorCode, FilePath);
 }

@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
+
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -233,13 +237,127 @@ TEST_F(ConversionTest, TruncatedDifferenceFileIsReadBeyondEndOfFile)
     EXPECT_EQ(TTempDir::Read(Scratch.Path("rebuilt.obj")).size(), 20001u);
 }
 
-TEST_F(ConversionTest, DecodeOntoTheSeedReadsItBeforeReplacingIt)
+TEST_F(ConversionTest, RunNeverPutsItsOutputInPlaceOfOneOfItsInputs)
 {
-    const auto encode = EncodeRequest("v 1 2 3\nv 4 5 6\n", "v 1 2 3\nv 4 5 7\ng arm\n");
+    const auto encode = EncodeRequest(Text(5000, 1), Text(6000, 2));
     engine::RunConversion(encode, View);
-    auto decode = DecodeRequest(encode.DiffFile, "seed.obj");
-    engine::RunConversion(decode, View);
-    EXPECT_EQ(TTempDir::Read(Scratch.Path("seed.obj")), "v 1 2 3\nv 4 5 7\ng arm\n");
+    std::filesystem::create_hard_link(encode.NewFile, Scratch.Path("figure-link.obj"));
+    struct TCase
+    {
+        engine::TRunRequest Request;
+        const char* Text;
+    };
+    auto encodeOntoSeed = encode;
+    encodeOntoSeed.DiffFile = Scratch.Path("./seed.obj");
+    auto encodeOntoFigure = encode;
+    encodeOntoFigure.DiffFile = Scratch.Path("figure-link.obj");
+    // The window derives seed.obj from seed.pcf beside the seed, and the user answered Yes.
+    auto decodeOntoSeed = DecodeRequest(encode.DiffFile, "seed.obj");
+    auto decodeOntoDifference = DecodeRequest(encode.DiffFile, "figure.pcf");
+    const TCase cases[] = {
+        { encodeOntoSeed, "Output would replace the seed" },
+        { encodeOntoFigure, "Output would replace the figure" },
+        { decodeOntoSeed, "Output would replace the seed" },
+        { decodeOntoDifference, "Output would replace the difference file" },
+    };
+    const std::string before = Scratch.Listing();
+    const std::string seed = TTempDir::Read(encode.SeedFile);
+    const std::string difference = TTempDir::Read(encode.DiffFile);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        View.Events.clear();
+        EXPECT_EQ(FailureText(c.Request), c.Text);
+        EXPECT_EQ(View.Events, (TEvents{ "hide-arrows" }));
+        EXPECT_EQ(Scratch.Listing(), before);
+        EXPECT_EQ(TTempDir::Read(encode.SeedFile), seed);
+        EXPECT_EQ(TTempDir::Read(encode.DiffFile), difference);
+    }
+}
+
+TEST_F(ConversionTest, InputThatShrinksWhileReadFailsAndLeavesNothing)
+{
+    struct TCase
+    {
+        const char* Label;
+        bool Decode;
+        const char* Shrinking;
+    };
+    const TCase cases[] = {
+        { "figure at Encode", false, "figure.obj" },
+        { "seed at Encode", false, "seed.obj" },
+        { "seed at Decode", true, "seed.obj" },
+        { "difference file at Decode", true, "figure.pcf" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        // Larger than what the file layer takes from a file at once.
+        const auto encode = EncodeRequest(Text(3'000'000, 1), Text(3'000'000, 2));
+        engine::RunConversion(encode, View);
+        auto request = c.Decode ? DecodeRequest(encode.DiffFile) : encode;
+        if (!c.Decode)
+            request.DiffFile = Scratch.Path("new.pcf");
+        const std::string before = Scratch.Listing();
+        View.DuringRun
+            = [&](int) { std::filesystem::resize_file(Scratch.Path(c.Shrinking), 20000); };
+        EXPECT_EQ(FailureText(request), "Read beyond end of file");
+        View.DuringRun = nullptr;
+        EXPECT_EQ(Scratch.Listing(), before);
+    }
+}
+
+TEST_F(ConversionTest, TargetThatAppearsDuringTheRunIsKeptUnlessReplacingWasAllowed)
+{
+    auto request = EncodeRequest(Text(30000, 1), Text(30000, 2));
+    View.DuringRun = [&](int percent) {
+        if (percent == 33)
+            Scratch.Write("figure.pcf", "another run's file");
+    };
+    request.ExistingOutput = platform::TExistingTarget::Keep;
+    EXPECT_EQ(FailureText(request), "File already exists");
+    EXPECT_EQ(TTempDir::Read(request.DiffFile), "another run's file");
+    EXPECT_EQ(Scratch.Listing().size(), std::string("seed.obj figure.obj figure.pcf ").size());
+
+    ::unlink(request.DiffFile.c_str());
+    request.ExistingOutput = platform::TExistingTarget::Replace;
+    engine::RunConversion(request, View);
+    EXPECT_EQ(TTempDir::Read(request.DiffFile).substr(0, 6), "PCF1.0");
+}
+
+TEST_F(ConversionTest, SeedNameWithACarriageReturnIsRefusedBeforeAnythingIsWritten)
+{
+    auto request = EncodeRequest("v 1 2 3\n", "v 1 2 4\n");
+    request.SeedFile = Scratch.Write("se\red.obj", "v 1 2 3\n");
+    const std::string before = Scratch.Listing();
+    EXPECT_EQ(FailureText(request), "Invalid filename");
+    EXPECT_EQ(Scratch.Listing(), before);
+}
+
+TEST_F(ConversionTest, RunKilledOrStoppedByTheFileSizeLimitLeavesNothing)
+{
+    const auto request = EncodeRequest(Text(600000, 1), Text(600000, 2));
+    const std::string before = Scratch.Listing();
+    EXPECT_EQ(FailureTextInChild([&] {
+        platform::RemoveUnfinishedOutputOnInterrupt();
+        TFakeRunView view;
+        view.DuringRun = [](int percent) {
+            if (percent == 50)
+                ::raise(SIGKILL);
+        };
+        engine::RunConversion(request, view);
+    }),
+        "");
+    EXPECT_EQ(Scratch.Listing(), before);
+
+    // The limit falls exactly where one write ends and the next begins, as with ulimit -f 256.
+    EXPECT_EQ(FailureTextInChild([&] {
+        platform::RemoveUnfinishedOutputOnInterrupt();
+        const rlimit limit{ 256 * 1024, 256 * 1024 };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        TFakeRunView view;
+        engine::RunConversion(request, view);
+    }),
+        "I/O error 27");
+    EXPECT_EQ(Scratch.Listing(), before);
 }
 
 TEST_F(ConversionTest, ReadOnlyInputsConvert)

@@ -76,6 +76,8 @@ TEST(PcfFormat, ReaderReturnsCountAndNameAndStopsAtTheData)
         { "another description", std::string("PCF1.0\0\0\0\1", 10) + "made elsewhere\rs.obj\r?DATA",
             1, "s.obj" },
         { "empty name", std::string("PCF1.0\0\0\0\1", 10) + "x\r\r\x1A" + "DATA", 1, "" },
+        { "name of the longest length", Header({ "\0\0\0\1", 4 }, std::string(4096, 'n')) + "DATA",
+            1, nullptr },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Label);
@@ -85,17 +87,20 @@ TEST(PcfFormat, ReaderReturnsCountAndNameAndStopsAtTheData)
         const auto header
             = engine::ReadPcfHeader(input, [&](const std::string& name) { announced = name; });
         ASSERT_TRUE(header.has_value());
+        const std::string seedName = c.SeedName ? c.SeedName : std::string(4096, 'n');
         EXPECT_EQ(header->BlockCount, c.BlockCount);
-        EXPECT_EQ(header->SeedName, c.SeedName);
-        EXPECT_EQ(announced, c.SeedName);
+        EXPECT_EQ(header->SeedName, seedName);
+        EXPECT_EQ(announced, seedName);
         EXPECT_EQ(input.ReadByte(), 'D') << "not positioned at the first data byte";
     }
 }
 
-TEST(PcfFormat, ReaderRejectsOtherSignatures)
+TEST(PcfFormat, ReaderRejectsOtherSignaturesAndNamesNoFileCanHave)
 {
+    // A name line that never ends would otherwise be read into memory whole.
     for (const std::string& bytes : { Header({ "\0\0\0\1", 4 }, "a.obj").replace(5, 1, "1"),
-             std::string("pcf1.0 and more than enough bytes\r") }) {
+             std::string("pcf1.0 and more than enough bytes\r"),
+             Header({ "\0\0\0\1", 4 }, std::string(4097, 'n')) }) {
         SCOPED_TRACE(bytes.substr(0, 6));
         TTempDir scratch;
         auto input = platform::TInputFile::Open(scratch.Write("d.pcf", bytes));

@@ -42,8 +42,12 @@ TEST(Failure, SystemCodesMapByCondition)
         { EACCES, "File access denied" },
         { EPERM, "File access denied" },
         { EROFS, "File access denied" },
+        { EISDIR, "File access denied" },
+        { ENAMETOOLONG, "Invalid filename" },
+        { ELOOP, "Invalid filename" },
         { ENOSPC, "I/O error 28" },
         { EIO, "I/O error 5" },
+        { EFBIG, "I/O error 27" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Code);
