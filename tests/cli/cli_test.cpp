@@ -17,9 +17,12 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <functional>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -65,8 +68,10 @@ std::string Contents(std::FILE* file)
 }
 
 // Runs the tool in the folder as a script would: nothing on standard input, and standard
-// output and error each captured in a file, neither of them a terminal.
-TCliRun RunCli(const std::string& folder, const TArguments& arguments)
+// output and error each captured in a file, neither of them a terminal. inChild runs in the
+// tool's process just before it starts.
+TCliRun RunCli(const std::string& folder, const TArguments& arguments,
+    const std::function<void()>& inChild = {})
 {
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
@@ -76,6 +81,8 @@ TCliRun RunCli(const std::string& folder, const TArguments& arguments)
         ::dup2(nothing, STDIN_FILENO);
         ::dup2(::fileno(out), STDOUT_FILENO);
         ::dup2(::fileno(err), STDERR_FILENO);
+        if (inChild)
+            inChild();
         ExecCli(folder, arguments);
     }
     const int exitCode = ExitCodeOf(child);
@@ -119,16 +126,24 @@ protected:
 
     TCliRun Cli(const TArguments& arguments) const { return RunCli(Scratch.Path(""), arguments); }
 
-    // Every file in the folder and its content, to show that a refused or failed run changed
-    // nothing and left no temporary file.
+    // Every file in the folder and its content (a link, what it names; another node, its kind),
+    // to show that a refused or failed run changed nothing and left no temporary file.
     TSnapshot Snapshot() const
     {
         TSnapshot files;
         const std::filesystem::path root = Scratch.Path("");
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-            if (!entry.is_directory())
-                files[std::filesystem::relative(entry.path(), root).string()]
-                    = TTempDir::Read(entry.path().string());
+        std::error_code loop; // a link in a loop cannot be followed, and needs not be
+        for (std::filesystem::recursive_directory_iterator it(root, loop), end; it != end;
+             it.increment(loop)) {
+            const auto& entry = *it;
+            const auto status = entry.symlink_status();
+            std::string& shown = files[entry.path().lexically_relative(root).string()];
+            if (std::filesystem::is_symlink(status))
+                shown = "-> " + std::filesystem::read_symlink(entry.path()).string();
+            else if (std::filesystem::is_regular_file(status))
+                shown = TTempDir::Read(entry.path().string());
+            else
+                shown = "node of kind " + std::to_string(static_cast<int>(status.type()));
         }
         return files;
     }
@@ -433,37 +448,135 @@ TEST_F(CliTest, StandardOutputThatCannotBeWrittenIsAFailure)
     EXPECT_EQ(Contents(err), "kelpo-cli: standard output: I/O error 28\n");
 }
 
-TEST_F(CliTest, InterruptedRunLeavesNoFile)
+TEST_F(CliTest, InterruptedOrKilledRunLeavesNoFile)
 {
-    Scratch.Write("seed.obj", Text(30000, 1));
-    // The run waits on the pipe for the figure's bytes, with its output begun.
-    const std::string figure = Scratch.Path("figure.obj");
-    ASSERT_EQ(::mkfifo(figure.c_str(), 0600), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int nothing = ::open("/dev/null", O_RDWR);
-        for (const int stream : { STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO })
-            ::dup2(nothing, stream);
-        ExecCli(Scratch.Path(""), { "encode", "seed.obj", "figure.obj", "-o", "figure.pcf" });
-    }
-    const int writer = ::open(figure.c_str(), O_WRONLY);
-    const auto hasTemporaryFile = [&] {
-        for (const auto& entry : std::filesystem::directory_iterator(Scratch.Path("")))
-            if (entry.path().extension() == ".tmp")
-                return true;
-        return false;
-    };
-    for (int wait = 0; wait < 1000 && !hasTemporaryFile(); ++wait)
-        ::usleep(10000);
-    ASSERT_TRUE(hasTemporaryFile()) << "the run never began its output";
+    Scratch.Write("seed.obj", Text(3 << 20, 1));
+    Scratch.Write("figure.obj", Text(3 << 20, 2));
+    Scratch.Write("figure.pcf", "the user's earlier file");
+    const TSnapshot before = Snapshot();
+    const std::string root = std::filesystem::canonical(Scratch.Path("")).string();
 
-    ::kill(child, SIGTERM);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ::close(writer);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-    EXPECT_FALSE(hasTemporaryFile());
-    EXPECT_FALSE(std::filesystem::exists(Scratch.Path("figure.pcf")));
+    for (const int signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGKILL }) {
+        SCOPED_TRACE(signalNumber);
+        // The tool's terminal has its output suspended, as after Ctrl+S: its first progress
+        // bar, drawn once the output is begun, waits there for as long as the test needs.
+        int terminal = -1;
+        const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+        if (child == 0) {
+            ::tcflow(STDERR_FILENO, TCOOFF);
+            ExecCli(Scratch.Path(""), { "encode", "seed.obj", "figure.obj", "-f" });
+        }
+        // The output is a file the tool holds open that is neither of its inputs.
+        const auto outputBegun = [&] {
+            std::error_code gone;
+            for (const auto& entry : std::filesystem::directory_iterator(
+                     "/proc/" + std::to_string(child) + "/fd", gone)) {
+                const std::string file = std::filesystem::read_symlink(entry.path(), gone).string();
+                if (file.starts_with(root + "/") && file != root + "/seed.obj"
+                    && file != root + "/figure.obj")
+                    return true;
+            }
+            return false;
+        };
+        for (int wait = 0; wait < 1000 && !outputBegun(); ++wait)
+            ::usleep(10000);
+        EXPECT_TRUE(outputBegun()) << "the run never began its output";
+
+        ::kill(child, signalNumber);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(terminal);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
+        EXPECT_EQ(Snapshot(), before);
+    }
+}
+
+TEST_F(CliTest, NodesThatAreNoFileAreRefusedAndLeftAsTheyAre)
+{
+    WriteEncodedPair(Text(5000, 1), Text(6000, 2));
+    ASSERT_EQ(::mkfifo(Scratch.Path("fifo").c_str(), 0644), 0);
+    std::filesystem::create_directory(Scratch.Path("pipes"));
+    ASSERT_EQ(::mkfifo(Scratch.Path("pipes/seed.obj").c_str(), 0644), 0);
+    std::filesystem::create_directory(Scratch.Path("folder.obj"));
+    std::filesystem::create_symlink("absent.pcf", Scratch.Path("dangling.pcf"));
+    std::filesystem::create_symlink("loop.pcf", Scratch.Path("loop.pcf"));
+    const std::string tooLong = std::string(300, 'n') + ".pcf";
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    // What a shell's <(cat seed.obj) gives the tool: a pipe under a name.
+    const std::string substituted = "/proc/self/fd/" + std::to_string(pipe[0]);
+    const TSnapshot before = Snapshot();
+
+    struct TCase
+    {
+        TArguments Arguments;
+        std::string Error;
+    };
+    const TCase cases[] = {
+        { { "encode", "seed.obj", "figure.obj", "-o", "fifo" }, "fifo: File access denied" },
+        { { "encode", "seed.obj", "figure.obj", "-o", "/dev/null" },
+            "/dev/null: File access denied" },
+        { { "encode", "seed.obj", "figure.obj", "-o", "folder.obj", "-f" },
+            "folder.obj: File access denied" },
+        { { "decode", "seed.obj", "figure.pcf", "-o", "fifo", "-f" }, "fifo: File access denied" },
+        { { "encode", "seed.obj", "figure.obj", "-o", "dangling.pcf" },
+            "dangling.pcf: Invalid filename" },
+        { { "encode", "seed.obj", "figure.obj", "-o", "loop.pcf", "-f" },
+            "loop.pcf: Invalid filename" },
+        { { "encode", "seed.obj", "figure.obj", "-o", tooLong }, tooLong + ": Invalid filename" },
+        { { "encode", "fifo", "figure.obj", "-o", "new.pcf" }, "fifo: File access denied" },
+        { { "encode", substituted, "figure.obj", "-o", "new.pcf" },
+            substituted + ": File access denied" },
+        { { "encode", "seed.obj", "/dev/zero", "-o", "new.pcf" }, "/dev/zero: File access denied" },
+        { { "encode", "folder.obj", "figure.obj", "-o", "new.pcf" },
+            "folder.obj: File access denied" },
+        { { "decode", "seed.obj", "fifo", "-o", "new.obj" }, "fifo: File access denied" },
+        { { "decode", "pipes/seed.obj", "figure.pcf", "-o", "new.obj" },
+            "pipes/seed.obj: File access denied" },
+        { { "info", "fifo" }, "fifo: File access denied" },
+        { { "info", "loop.pcf" }, "loop.pcf: Invalid filename" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Error);
+        const TCliRun run = Cli(c.Arguments);
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_EQ(run.Err, "kelpo-cli: " + c.Error + "\n");
+        EXPECT_EQ(Snapshot(), before);
+    }
+    ::close(pipe[0]);
+    ::close(pipe[1]);
+}
+
+TEST_F(CliTest, SeedNameWithACarriageReturnIsRefused)
+{
+    Scratch.Write("se\red.obj", "v 1 2 3\n");
+    Scratch.Write("figure.obj", "v 1 2 4\n");
+    const TSnapshot before = Snapshot();
+    const TCliRun run = Cli({ "encode", "se\red.obj", "figure.obj" });
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, "kelpo-cli: se\red.obj: Invalid filename\n");
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(CliTest, NameLineWithoutEndIsInvalidPcfFormatInBoundedMemory)
+{
+    Scratch.Write("seed.obj", "v 1 2 3\n");
+    const std::string endless = Scratch.Write("endless.pcf", "PCF1.0\0\0\0\1description\r"s);
+    // A gibibyte of name without its carriage return, as sparse zeros.
+    std::filesystem::resize_file(endless, 1LL << 30);
+    const auto limitAddressSpace = [] {
+        const rlimit limit{ 256 << 20, 256 << 20 };
+        ::setrlimit(RLIMIT_AS, &limit);
+    };
+    for (const TArguments& arguments : { TArguments{ "info", "endless.pcf" },
+             TArguments{ "decode", "seed.obj", "endless.pcf" } }) {
+        SCOPED_TRACE(arguments.front());
+        const TCliRun run = RunCli(Scratch.Path(""), arguments, limitAddressSpace);
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_EQ(run.Err, "kelpo-cli: endless.pcf: Invalid PCF Format\n");
+    }
+    std::filesystem::resize_file(endless, 2147483648LL);
+    EXPECT_EQ(Cli({ "info", "endless.pcf" }).Err, "kelpo-cli: endless.pcf: Range check error\n");
 }
 
 TEST_F(CliTest, VerboseRunPrintsOneSummaryLine)
