@@ -4,6 +4,7 @@
 
 #include "engine/pcf_format.h"
 #include "names/name_text.h"
+#include "names/seed_name.h"
 #include "platform/failure.h"
 #include "platform/file.h"
 
@@ -58,7 +59,7 @@ void RunConversion(const TRunRequest& request, TRunView& view)
 {
     const bool decode = request.DecodeMode;
 
-    if (decode && SeedNameOf(request.SeedFile) != request.Originalseed) {
+    if (decode && !names::SeedNameMatches(SeedNameOf(request.SeedFile), request.Originalseed)) {
         view.DisableConvert();
         view.AlertBeep();
         view.Notice(WrongSeedFileText);
@@ -66,7 +67,7 @@ void RunConversion(const TRunRequest& request, TRunView& view)
     }
 
     view.HideArrows();
-    const std::string seedName = SeedNameOf(request.SeedFile);
+    const std::string seedName = names::RecordedSeedName(SeedNameOf(request.SeedFile));
 
     const std::string& partnerPath = decode ? request.DiffFile : request.NewFile;
     const std::string& resultPath = decode ? request.NewFile : request.DiffFile;

@@ -23,7 +23,7 @@ struct TRunRequest
     std::string SeedFile;
     std::string NewFile;
     std::string DiffFile;
-    std::string Originalseed;
+    std::string Originalseed; // the seed name's bytes as the difference file records them
 };
 
 // The window effects of a run, besides notices and beeps.
