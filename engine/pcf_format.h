@@ -18,7 +18,7 @@ inline constexpr unsigned char PcfEndMark = 26;
 struct TPcfHeader
 {
     int BlockCount = 0;
-    std::string SeedName; // bytes, as names::RecordedSeedName gives them for the seed
+    std::string SeedName; // the recorded bytes; names/seed_name.h reads and matches them
 };
 
 // The header's length in bytes for a seed name: where the difference data begins.
