@@ -4,6 +4,7 @@
 #include "engine/conversion.h"
 #include "engine/pcf_format.h"
 #include "names/partner_names.h"
+#include "names/seed_name.h"
 #include "platform/failure.h"
 #include "platform/file.h"
 
@@ -221,8 +222,8 @@ void Info(const TArguments& arguments)
     for (int count; (count = input.Read(chunk)) > 0;)
         dataBytes += count;
     input.Close();
-    std::cout << "seed: " << header.SeedName << "\nblocks: " << header.BlockCount
-              << "\ndata: " << dataBytes << '\n';
+    std::cout << "seed: " << names::ReadableSeedName(header.SeedName)
+              << "\nblocks: " << header.BlockCount << "\ndata: " << dataBytes << '\n';
 }
 
 int Run(std::span<char* const> words)

@@ -4,6 +4,7 @@
 
 #include "engine/pcf_format.h"
 #include "names/name_text.h"
+#include "names/seed_name.h"
 #include "platform/failure.h"
 #include "platform/file.h"
 
@@ -86,7 +87,7 @@ void RunConversion(const TRunRequest& request, TRunView& view)
 {
     const bool decode = request.DecodeMode;
 
-    if (decode && SeedNameOf(request.SeedFile) != request.Originalseed) {
+    if (decode && !names::SeedNameMatches(SeedNameOf(request.SeedFile), request.Originalseed)) {
         view.DisableConvert();
         view.AlertBeep();
         view.Notice(WrongSeedFileText);
@@ -94,7 +95,7 @@ void RunConversion(const TRunRequest& request, TRunView& view)
     }
 
     view.HideArrows();
-    const std::string seedName = SeedNameOf(request.SeedFile);
+    const std::string seedName = names::RecordedSeedName(SeedNameOf(request.SeedFile));
     if (!decode && seedName.find(static_cast<char>(PcfLineEnd)) != std::string::npos)
         throw platform::TFailure(platform::InvalidFilenameText, request.SeedFile);
 

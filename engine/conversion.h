@@ -24,7 +24,7 @@ struct TRunRequest
     std::string SeedFile;
     std::string NewFile;
     std::string DiffFile;
-    std::string Originalseed;
+    std::string Originalseed; // the seed name's bytes as the difference file records them
     // The window replaces an existing output, as its question at the file's choice allowed.
     platform::TExistingTarget ExistingOutput = platform::TExistingTarget::Replace;
 };

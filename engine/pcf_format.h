@@ -22,7 +22,7 @@ inline constexpr std::size_t MaxSeedNameLength = 4096;
 struct TPcfHeader
 {
     int BlockCount = 0;
-    std::string SeedName;
+    std::string SeedName; // the recorded bytes; names/seed_name.h reads and matches them
 };
 
 // The header's length in bytes for a seed name: where the difference data begins.

@@ -3,6 +3,7 @@
 #include "engine/conversion.h"
 #include "engine/pcf_format.h"
 #include "support/fake_run_view.h"
+#include "support/seed_name_cases.h"
 #include "support/temp_dir.h"
 #include "support/text_fixture.h"
 
@@ -429,6 +430,41 @@ TEST_F(CliTest, InfoPrintsSeedNameBlockCountAndDataLength)
         EXPECT_EQ(info.Out, c.Out);
         EXPECT_EQ(info.Err, "");
     }
+}
+
+TEST_F(CliTest, InfoPrintsTheRecordedSeedNameReadably)
+{
+    for (const auto& c : SeedNameCases) {
+        SCOPED_TRACE(c.Label);
+        TTempDir scratch;
+        scratch.Write(c.FileName, "v 1 2 3\n");
+        scratch.Write("figure.obj", "v 1 2 4\n");
+        const TCliRun encode = RunCli(scratch.Path(""), { "encode", c.FileName, "figure.obj" });
+        ASSERT_EQ(encode.ExitCode, 0) << encode.Err;
+        EXPECT_EQ(TTempDir::Read(scratch.Path("figure.pcf")).substr(56, c.Recorded.size() + 1),
+            c.Recorded + "\r");
+
+        const TCliRun info = RunCli(scratch.Path(""), { "info", "figure.pcf" });
+        EXPECT_EQ(info.ExitCode, 0);
+        EXPECT_EQ(info.Out, "seed: " + c.Readable + "\nblocks: 1\ndata: 8\n");
+        EXPECT_EQ(info.Err, "");
+    }
+}
+
+TEST_F(CliTest, WindowsDifferenceFileDecodesAgainstTheUtf8NamedSeed)
+{
+    Scratch.Write("Röbot.obj", WindowsSeedContent);
+    Scratch.Write("Robot.obj", WindowsSeedContent);
+    Scratch.Write("robot.pcf", WindowsDifference());
+
+    EXPECT_EQ(Cli({ "info", "robot.pcf" }).Out, "seed: Röbot.obj\nblocks: 1\ndata: 8\n");
+    const TCliRun decode = Cli({ "decode", "Röbot.obj", "robot.pcf" });
+    EXPECT_EQ(decode.ExitCode, 0) << decode.Err;
+    EXPECT_EQ(TTempDir::Read(Scratch.Path("robot.obj")), WindowsFigureContent);
+
+    const TCliRun other = Cli({ "decode", "Robot.obj", "robot.pcf", "-o", "other.obj" });
+    EXPECT_EQ(other.ExitCode, 1);
+    EXPECT_EQ(other.Err, "kelpo-cli: Robot.obj: Wrong Seed File\n");
 }
 
 TEST_F(CliTest, StandardOutputThatCannotBeWrittenIsAFailure)

@@ -4,6 +4,7 @@
 #include "platform/failure.h"
 #include "support/child_process.h"
 #include "support/fake_run_view.h"
+#include "support/seed_name_cases.h"
 #include "support/temp_dir.h"
 #include "support/text_fixture.h"
 
@@ -30,6 +31,14 @@ std::string ExpectedData(const std::string& seed, const std::string& figure)
         data[p] = static_cast<char>(s - m + 127);
     }
     return data;
+}
+
+// The seed name a difference file records, read as the window and kelpo-cli read it.
+std::string SeedNameInHeader(const std::string& differencePath)
+{
+    auto input = platform::TInputFile::Open(differencePath);
+    const auto header = engine::ReadPcfHeader(input);
+    return header ? header->SeedName : "no header";
 }
 
 class ConversionTest : public ::testing::Test
@@ -85,7 +94,8 @@ TEST_F(ConversionTest, RoundTripsKeepTheFormatsLengths)
         int BlockCount;
         std::size_t DecodedLength;
     };
-    // A decoded figure shorter than its seed ends in carriage returns up to its last block.
+    // A decoded figure shorter than its seed ends in carriage returns up to the seed's length or
+    // the end of the figure's last block, whichever is shorter.
     const TCase cases[] = {
         { "identical files", 15000, 15000, true, 2, 15000 },
         { "both empty", 0, 0, false, 0, 0 },
@@ -94,6 +104,7 @@ TEST_F(ConversionTest, RoundTripsKeepTheFormatsLengths)
         { "figure 2.5 blocks, seed 0.5", 5000, 25000, false, 3, 25000 },
         { "figure 0.5 blocks, seed 2.5", 25000, 5000, false, 1, 10000 },
         { "figure 1.2 blocks, seed 3", 30000, 12000, false, 2, 20000 },
+        { "figure 0.5 blocks, seed 0.7", 7000, 5000, false, 1, 7000 },
         { "exactly one block", 10000, 10000, false, 1, 10000 },
         { "one byte past a block", 10000, 10001, false, 2, 10001 },
     };
@@ -166,6 +177,71 @@ TEST_F(ConversionTest, SeedNameCheckIsExactCaseSensitiveAndIgnoresTheFolder)
             EXPECT_FALSE(std::filesystem::exists(decode.NewFile)) << "a file was touched";
         }
     }
+}
+
+TEST_F(ConversionTest, SeedNameIsRecordedForWindowsAndAcceptsItsSeedsAtDecode)
+{
+    for (const auto& c : SeedNameCases) {
+        SCOPED_TRACE(c.Label);
+        TTempDir scratch;
+        engine::TRunRequest encode;
+        encode.EncodeMode = true;
+        encode.SeedFile = scratch.Write("models/" + c.FileName, "v 1 2 3\n");
+        encode.NewFile = scratch.Write("figure.obj", "v 1 2 4\n");
+        encode.DiffFile = scratch.Path("figure.pcf");
+        engine::RunConversion(encode, View);
+        EXPECT_EQ(TTempDir::Read(encode.DiffFile).substr(56, c.Recorded.size() + 2),
+            c.Recorded + "\r\x1A");
+
+        for (const bool accepted : { true, false }) {
+            for (const auto& name : accepted ? c.Accepted : c.Refused) {
+                SCOPED_TRACE(name);
+                View.Events.clear();
+                engine::TRunRequest decode;
+                decode.DecodeMode = true;
+                decode.SeedFile = scratch.Write("seeds/" + name, "v 1 2 3\n");
+                decode.DiffFile = encode.DiffFile;
+                decode.NewFile = scratch.Path("rebuilt.obj");
+                decode.Originalseed = SeedNameInHeader(encode.DiffFile);
+                std::filesystem::remove(decode.NewFile);
+                engine::RunConversion(decode, View);
+                if (accepted) {
+                    EXPECT_EQ(View.Events.back(), "notice Conversion Complete");
+                    EXPECT_EQ(TTempDir::Read(decode.NewFile), "v 1 2 4\n");
+                } else {
+                    EXPECT_EQ(View.Events,
+                        (TEvents{ "disable-convert", "beep", "notice Wrong Seed File" }));
+                    EXPECT_FALSE(std::filesystem::exists(decode.NewFile));
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ConversionTest, WindowsDifferenceFileDecodesAgainstTheUtf8NamedSeed)
+{
+    const std::string seed = Scratch.Write("Röbot.obj", WindowsSeedContent);
+    const std::string figure = Scratch.Write("figure.obj", WindowsFigureContent);
+    const std::string windowsMade = Scratch.Write("windows.pcf", WindowsDifference());
+
+    engine::TRunRequest decode;
+    decode.DecodeMode = true;
+    decode.SeedFile = seed;
+    decode.DiffFile = windowsMade;
+    decode.NewFile = Scratch.Path("rebuilt.obj");
+    decode.Originalseed = SeedNameInHeader(windowsMade);
+    engine::RunConversion(decode, View);
+    EXPECT_EQ(View.Events.back(), "notice Conversion Complete");
+    EXPECT_EQ(TTempDir::Read(decode.NewFile), WindowsFigureContent);
+
+    // Made here, the same difference file is byte for byte the one made on Windows.
+    engine::TRunRequest encode;
+    encode.EncodeMode = true;
+    encode.SeedFile = seed;
+    encode.NewFile = figure;
+    encode.DiffFile = Scratch.Path("here.pcf");
+    engine::RunConversion(encode, View);
+    EXPECT_EQ(TTempDir::Read(encode.DiffFile), WindowsDifference());
 }
 
 TEST_F(ConversionTest, RangeFailuresLeaveAnExistingTargetUnchanged)
