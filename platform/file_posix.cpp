@@ -156,19 +156,21 @@ TTarget ResolveTarget(const std::string& path, TExistingTarget existing)
             throw TFailure(InvalidFilenameText, path);
         return target;
     }
-    if (S_ISLNK(entry.st_mode)) {
-        // As cp does, nothing is written through a link that leads nowhere or round in a loop.
-        char linked[PATH_MAX];
-        if (::stat(path.c_str(), &target.Status) != 0 || !::realpath(path.c_str(), linked))
-            throw TFailure(InvalidFilenameText, path);
-        target.Path = linked;
-    } else {
-        target.Status = entry;
-    }
+    // As cp does, nothing is written through a link that leads nowhere or round in a loop.
+    const bool linked = S_ISLNK(entry.st_mode);
+    if (linked && ::stat(path.c_str(), &entry) != 0)
+        throw TFailure(InvalidFilenameText, path);
+    target.Status = entry;
     target.Exists = true;
     // A folder, a device, a pipe or a socket is no file to replace, and is left as it is.
     if (!S_ISREG(target.Status.st_mode))
         throw TFailure(FileAccessDeniedText, path);
+    char linkedFile[PATH_MAX];
+    if (linked) {
+        if (!::realpath(path.c_str(), linkedFile))
+            throw TFailure(InvalidFilenameText, path);
+        target.Path = linkedFile;
+    }
     if (existing == TExistingTarget::Keep)
         throw TFailure(FileAlreadyExistsText, path);
     // Renaming would replace a file the user may not write; refuse as writing to it would.

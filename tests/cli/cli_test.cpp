@@ -581,6 +581,13 @@ TEST_F(CliTest, NodesThatAreNoFileAreRefusedAndLeftAsTheyAre)
     }
     ::close(pipe[0]);
     ::close(pipe[1]);
+
+    // Standard output on a terminal: the link leads to the terminal's device.
+    const TTerminalRun onTerminal = RunCliOnTerminal(
+        Scratch.Path(""), { "encode", "seed.obj", "figure.obj", "-o", "/dev/stdout" }, true);
+    EXPECT_EQ(onTerminal.ExitCode, 1);
+    EXPECT_EQ(onTerminal.Screen, "kelpo-cli: /dev/stdout: File access denied\r\n");
+    EXPECT_EQ(Snapshot(), before);
 }
 
 TEST_F(CliTest, SeedNameWithACarriageReturnIsRefused)

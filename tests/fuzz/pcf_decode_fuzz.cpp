@@ -42,7 +42,8 @@ void RemoveFolder();
 const std::filesystem::path& Folder()
 {
     static const std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelpo-fuzz-XXXXXX").string();
+        std::string pattern
+            = (std::filesystem::temp_directory_path() / "kelpo-fuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             std::abort();
         std::string seed(15000, 'v');
@@ -81,8 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         auto input = platform::TInputFile::Open(difference.string());
         header = engine::ReadPcfHeader(input);
-    } catch (const platform::TFailure&) {
-    }
+    } catch (const platform::TFailure&) { }
     if (header && header->SeedName.size() > engine::MaxSeedNameLength)
         std::abort();
 
