@@ -6,7 +6,6 @@
 #include "ui/main_window.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
