@@ -1,6 +1,6 @@
 // Starts Quillmesh Kelpo: one window, no command line, no settings.
 #include "platform/file.h"
-#include "ui/KelpoMain.h"
+#include "ui/main_window.h"
 
 #include <QApplication>
 
@@ -9,7 +9,7 @@ int main(int argc, char* argv[])
     platform::RemoveUnfinishedOutputOnInterrupt();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelpo101"));
-    ui::TForm1 Form1;
+    ui::TMainWindow Form1;
     Form1.show();
     return QApplication::exec();
 }

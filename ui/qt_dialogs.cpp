@@ -2,6 +2,7 @@
 #include "ui/qt_dialogs.h"
 
 #include "platform/failure.h"
+#include "ui/qt_text.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -10,7 +11,13 @@
 namespace ui {
 namespace {
 
-QString ToQt(std::string_view text) { return QString::fromLocal8Bit(text.data(), text.size()); }
+// "Name (patterns)". Qt matches the patterns case-sensitively, so they list both cases of the
+// extension, as a dialog on Windows would match it.
+QString NameFilter(const form::TOpenDialog& dialog)
+{
+    const QString pattern = ToQt(dialog.Pattern);
+    return QStringLiteral("%1 (%2 %3)").arg(ToQt(dialog.FilterEntry), pattern, pattern.toUpper());
+}
 
 } // namespace
 
@@ -51,19 +58,19 @@ void TQtDialogs::ErrorBox(std::string_view failureText)
     box.exec();
 }
 
-std::optional<QString> TQtDialogs::Execute(const TOpenDialog& dialog)
+std::optional<std::string> TQtDialogs::Execute(const form::TOpenDialog& dialog)
 {
     QFileDialog fileDialog(Owner);
     fileDialog.setAcceptMode(QFileDialog::AcceptOpen);
     // The chosen file need not exist; a missing one fails when it is opened, with its name.
     fileDialog.setFileMode(QFileDialog::AnyFile);
     fileDialog.setOption(QFileDialog::HideNameFilterDetails);
-    fileDialog.setNameFilter(dialog.Filter);
-    if (!dialog.FileName.isEmpty())
-        fileDialog.selectFile(dialog.FileName);
+    fileDialog.setNameFilter(NameFilter(dialog));
+    if (!dialog.FileName.empty())
+        fileDialog.selectFile(ToQt(dialog.FileName));
     if (fileDialog.exec() != QDialog::Accepted || fileDialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return fileDialog.selectedFiles().constFirst();
+    return FromQt(fileDialog.selectedFiles().constFirst());
 }
 
 } // namespace ui

@@ -1,13 +1,13 @@
 // The modal boxes and file dialogs as Qt shows them.
 #pragma once
 
-#include "ui/dialogs.h"
+#include "form/dialogs.h"
 
 class QWidget;
 
 namespace ui {
 
-class TQtDialogs : public TDialogs
+class TQtDialogs : public form::TDialogs
 {
 public:
     // Boxes are centred over the owner and block it while they are open.
@@ -17,7 +17,7 @@ public:
     platform::TPromptAnswer OverwritePrompt(std::string_view question) override;
     void AlertBeep() override;
     void ErrorBox(std::string_view failureText) override;
-    std::optional<QString> Execute(const TOpenDialog& dialog) override;
+    std::optional<std::string> Execute(const form::TOpenDialog& dialog) override;
 
 private:
     QWidget* Owner;

@@ -1,31 +1,31 @@
 // Dialogs for the window that record every box in order and answer from a script.
 #pragma once
 
+#include "form/dialogs.h"
 #include "platform/failure.h"
 #include "support/feedback_recorder.h"
-#include "ui/dialogs.h"
 
 #include <deque>
 
-class TFakeDialogs : public TFeedbackRecorder<ui::TDialogs>
+class TFakeDialogs : public TFeedbackRecorder<form::TDialogs>
 {
 public:
     // The path each open dialog returns in turn; an empty one is Cancel.
-    std::deque<QString> ChosenFiles;
+    std::deque<std::string> ChosenFiles;
 
     void ErrorBox(std::string_view failureText) override
     {
         Events.push_back("error " + platform::ErrorBoxText(failureText));
     }
-    std::optional<QString> Execute(const ui::TOpenDialog& dialog) override
+    std::optional<std::string> Execute(const form::TOpenDialog& dialog) override
     {
         Events.push_back(
-            "open " + dialog.Filter.toStdString() + " at '" + dialog.FileName.toStdString() + "'");
+            "open " + dialog.FilterEntry + " " + dialog.Pattern + " at '" + dialog.FileName + "'");
         if (ChosenFiles.empty())
             return std::nullopt;
-        const QString chosen = ChosenFiles.front();
+        std::string chosen = ChosenFiles.front();
         ChosenFiles.pop_front();
-        if (chosen.isEmpty())
+        if (chosen.empty())
             return std::nullopt;
         return chosen;
     }

@@ -1,6 +1,5 @@
 // The boxes as Qt builds them, inspected while they are open.
 #include "support/temp_dir.h"
-#include "ui/KelpoMain.h"
 #include "ui/qt_dialogs.h"
 
 #include <QAbstractButton>
@@ -141,16 +140,17 @@ TEST_F(QtDialogsTest, OverwritePromptAnswers)
 TEST_F(QtDialogsTest, OpenDialogShowsItsOneEntryAndOffersTheLastPath)
 {
     TTempDir scratch;
-    const QString last = QString::fromStdString(scratch.Write("figs/robot.obj", "v 1 2 3\n"));
-    const QString chosen = QString::fromStdString(scratch.Path("figs/other.obj"));
+    const std::string last = scratch.Write("figs/robot.obj", "v 1 2 3\n");
+    const std::string chosen = scratch.Path("figs/other.obj");
     struct TSeen
     {
         QString Title;
         QStringList Entries;
+        QStringList Filters;
         QStringList Offered;
     };
     // Answers the open dialog once it is up: accepts the name chosen in it, or cancels.
-    const auto whenDialogOpens = [](TSeen& seen, std::optional<QString> typed) {
+    const auto whenDialogOpens = [](TSeen& seen, std::optional<std::string> typed) {
         QTimer::singleShot(0, [&seen, typed] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!dialog) {
@@ -161,27 +161,30 @@ TEST_F(QtDialogsTest, OpenDialogShowsItsOneEntryAndOffersTheLastPath)
             const auto* entries = dialog->findChild<QComboBox*>("fileTypeCombo");
             for (int i = 0; entries && i < entries->count(); ++i)
                 seen.Entries << entries->itemText(i);
+            seen.Filters = dialog->nameFilters();
             seen.Offered = dialog->selectedFiles();
             if (!typed) {
                 dialog->reject();
                 return;
             }
-            dialog->selectFile(*typed);
+            dialog->selectFile(QString::fromStdString(*typed));
             static_cast<QDialog*>(dialog)->accept();
         });
     };
 
-    const ui::TOpenDialog openDialog{ ui::TForm1::ObjFilter, last };
     TSeen seen;
     whenDialogOpens(seen, chosen);
-    EXPECT_EQ(Dialogs.Execute(openDialog).value_or("cancelled").toStdString(), chosen.toStdString())
+    EXPECT_EQ(Dialogs.Execute({ "Obj Files (*.OBJ)", "*.obj", last }).value_or("cancelled"), chosen)
         << "a full path, for a file not there yet";
     EXPECT_EQ(seen.Entries, QStringList{ "Obj Files (*.OBJ)" });
-    EXPECT_EQ(seen.Offered, QStringList{ last });
+    EXPECT_EQ(seen.Filters, QStringList{ "Obj Files (*.OBJ) (*.obj *.OBJ)" })
+        << "Qt matches case-sensitively";
+    EXPECT_EQ(seen.Offered, QStringList{ QString::fromStdString(last) });
     EXPECT_FALSE(seen.Title.isEmpty()) << "the platform's own title";
 
     TSeen cancelled;
     whenDialogOpens(cancelled, std::nullopt);
-    EXPECT_EQ(Dialogs.Execute({ ui::TForm1::PcfFilter, {} }), std::nullopt);
+    EXPECT_EQ(Dialogs.Execute({ "Poser Coded Figure Files (*.PCF)", "*.pcf", {} }), std::nullopt);
     EXPECT_EQ(cancelled.Entries, QStringList{ "Poser Coded Figure Files (*.PCF)" });
+    EXPECT_EQ(cancelled.Filters, QStringList{ "Poser Coded Figure Files (*.PCF) (*.pcf *.PCF)" });
 }

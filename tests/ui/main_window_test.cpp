@@ -1,6 +1,6 @@
-// The form as it starts: every control, the window, the menu, the help texts and Exit.
+// The window as it starts: every control, the window itself and its menu, hints and scrolling.
 #include "support/fake_dialogs.h"
-#include "ui/KelpoMain.h"
+#include "ui/main_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -90,35 +90,26 @@ QString TextOf(const QWidget* widget)
     return {};
 }
 
-class FormTest : public ::testing::Test
+class MainWindowTest : public ::testing::Test
 {
 protected:
     TFakeDialogs Dialogs;
-    ui::TForm1 Form{ Dialogs };
+    ui::TMainWindow Window{ Dialogs };
 
-    void SetUp() override { Form.show(); }
+    void SetUp() override { Window.show(); }
 
     template <typename T = QWidget>
     T* Control(const char* name)
     {
-        auto* widget = Form.findChild<T*>(name);
+        auto* widget = Window.findChild<T*>(name);
         EXPECT_NE(widget, nullptr) << name;
         return widget;
-    }
-
-    QAction* MenuItem(const QString& text)
-    {
-        for (QAction* action : Form.findChildren<QAction*>())
-            if (action->text() == text)
-                return action;
-        ADD_FAILURE() << "no menu item " << text.toStdString();
-        return nullptr;
     }
 };
 
 } // namespace
 
-TEST_F(FormTest, EveryControlStartsAsDesigned)
+TEST_F(MainWindowTest, EveryControlStartsAsDesigned)
 {
     for (const auto& c : Controls) {
         SCOPED_TRACE(c.Name);
@@ -154,7 +145,7 @@ TEST_F(FormTest, EveryControlStartsAsDesigned)
     EXPECT_EQ(progress->maximum(), 100);
 }
 
-TEST_F(FormTest, EveryTextFitsItsControl)
+TEST_F(MainWindowTest, EveryTextFitsItsControl)
 {
     for (const char* name : { "Label1", "Label2", "Label3" }) {
         const auto* label = Control<QLabel>(name);
@@ -174,7 +165,7 @@ TEST_F(FormTest, EveryTextFitsItsControl)
     }
 }
 
-TEST_F(FormTest, TabOrderFollowsTheForm)
+TEST_F(MainWindowTest, TabOrderFollowsTheForm)
 {
     const char* const designed[]
         = { "SeedFile", "SeedButton", "TransferButton", "NewFile", "ConvertButton", "ExitButton",
@@ -189,16 +180,16 @@ TEST_F(FormTest, TabOrderFollowsTheForm)
     }
 }
 
-TEST_F(FormTest, WindowHasItsCaptionPlaceAndMenu)
+TEST_F(MainWindowTest, WindowHasItsCaptionPlaceAndMenu)
 {
-    EXPECT_EQ(Form.windowTitle(), "Quillmesh Kelpo 1.01");
-    EXPECT_EQ(Form.pos(), QPoint(222, 139));
-    EXPECT_EQ(Form.size(), QSize(442, 446));
-    EXPECT_EQ(Form.font().pointSize(), 8);
-    EXPECT_EQ(Form.palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0))
+    EXPECT_EQ(Window.windowTitle(), "Quillmesh Kelpo 1.01");
+    EXPECT_EQ(Window.pos(), QPoint(222, 139));
+    EXPECT_EQ(Window.size(), QSize(442, 446));
+    EXPECT_EQ(Window.font().pointSize(), 8);
+    EXPECT_EQ(Window.palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0))
         << "white labels need the classic grey where the default is light";
 
-    const auto menus = Form.menuBar()->actions();
+    const auto menus = Window.menuBar()->actions();
     ASSERT_EQ(menus.size(), 1);
     EXPECT_EQ(menus[0]->text(), "Help");
     const auto items = menus[0]->menu()->actions();
@@ -207,47 +198,23 @@ TEST_F(FormTest, WindowHasItsCaptionPlaceAndMenu)
     EXPECT_EQ(items[1]->text(), "About Quillmesh");
 }
 
-TEST_F(FormTest, HelpTextsLineByLine)
-{
-    MenuItem("Introduction")->trigger();
-    MenuItem("About Quillmesh")->trigger();
-    ASSERT_EQ(Dialogs.Events.size(), 2u) << "help texts come with no beep";
-    EXPECT_EQ(Dialogs.Events[0],
-        "notice Quillmesh is a suite of programs which simplify working with .OBJ files in Poser "
-        "3.\n"
-        "This program, the Quillmesh Kelpo, allows modified Poser figures to be transferred by "
-        "email\n"
-        "or any other means without transferring the original copyright figure.\n"
-        "Copyright 2026 the Quillmesh project. Free to use and to share, with no warranty.");
-    EXPECT_EQ(Dialogs.Events[1],
-        "notice    QuillMesh  Kelpo\n"
-        "       Version 1.01\n"
-        "      Copyright 2026 the Quillmesh project");
-}
-
-TEST_F(FormTest, SmallWindowScrollsAndControlsKeepTheirPlaces)
+TEST_F(MainWindowTest, SmallWindowScrollsAndControlsKeepTheirPlaces)
 {
     auto* scrollArea = Control<QScrollArea>("FormScrollArea");
     QApplication::processEvents();
     EXPECT_FALSE(scrollArea->horizontalScrollBar()->isVisible());
     EXPECT_FALSE(scrollArea->verticalScrollBar()->isVisible());
-    Form.resize(250, 200);
+    Window.resize(250, 200);
     QApplication::processEvents();
     EXPECT_TRUE(scrollArea->horizontalScrollBar()->isVisible());
     EXPECT_TRUE(scrollArea->verticalScrollBar()->isVisible());
-    Form.resize(900, 700);
+    Window.resize(900, 700);
     QApplication::processEvents();
     EXPECT_EQ(Control("ConvertButton")->pos(), QPoint(318, 288));
-    EXPECT_EQ(Control("ConvertButton")->mapTo(&Form, QPoint()).x(), 318);
+    EXPECT_EQ(Control("ConvertButton")->mapTo(&Window, QPoint()).x(), 318);
 }
 
-TEST_F(FormTest, ExitClosesTheWindow)
-{
-    Control<QPushButton>("ExitButton")->click();
-    EXPECT_FALSE(Form.isVisible());
-}
-
-TEST_F(FormTest, DisabledButtonShowsNoHintAndOriginalseedShowsThePanels)
+TEST_F(MainWindowTest, DisabledButtonShowsNoHintAndOriginalseedShowsThePanels)
 {
     auto* convert = Control<QPushButton>("ConvertButton");
     QHelpEvent overDisabled(QEvent::ToolTip, QPoint(5, 5), convert->mapToGlobal(QPoint(5, 5)));

@@ -1,7 +1,7 @@
 // The texts of the Help menu, which end with the maker's copyright line and terms of use.
 #pragma once
 
-namespace ui {
+namespace form {
 
 inline constexpr const char* IntroductionText
     = "Quillmesh is a suite of programs which simplify working with .OBJ files in Poser 3.\n"
@@ -14,4 +14,4 @@ inline constexpr const char* AboutText = "   QuillMesh  Kelpo\n"
                                          "       Version 1.01\n"
                                          "      Copyright 2026 the Quillmesh project";
 
-} // namespace ui
+} // namespace form

@@ -1,0 +1,242 @@
+// The main window's behaviour.
+#include "form/KelpoMain.h"
+
+#include "engine/pcf_format.h"
+#include "form/help_texts.h"
+#include "platform/file.h"
+
+#include <exception>
+#include <utility>
+
+namespace form {
+
+TForm1::TForm1(TFormView& view, TDialogs& dialogs)
+    : View(view)
+    , Dialogs(dialogs)
+{ }
+
+// A failure must not leave a handler: no toolkit passes an exception on from its event
+// handling (Qt calls it undefined behaviour), and every failure is shown the same way. Only the
+// handlers a view calls are guarded, so that a failure ends the whole handler at once, not just
+// the change handler it happened in.
+template <typename Body>
+void TForm1::Guarded(Body&& body)
+{
+    try {
+        body();
+    } catch (const std::exception& failure) {
+        Dialogs.ErrorBox(failure.what());
+    }
+}
+
+std::string& TForm1::Text(TField field)
+{
+    switch (field) {
+    case TField::SeedFile:
+        return SeedFile;
+    case TField::NewFile:
+        return NewFile;
+    case TField::DiffFile:
+        return DiffFile;
+    case TField::Originalseed:
+        break;
+    }
+    return Originalseed;
+}
+
+void TForm1::SetText(TField field, std::string text)
+{
+    std::string& held = Text(field);
+    if (held == text)
+        return;
+    held = std::move(text);
+    View.ShowText(field, held);
+    switch (field) {
+    case TField::SeedFile:
+        SeedFileChange();
+        break;
+    case TField::NewFile:
+        NewFileChange();
+        break;
+    case TField::DiffFile:
+        DiffFileChange();
+        break;
+    case TField::Originalseed:
+        break;
+    }
+}
+
+void TForm1::FunctiongroupClick()
+{
+    Guarded([this] {
+        const TFunctionItem item = View.SelectedFunction();
+        if (item == TFunctionItem::None
+            || (item == TFunctionItem::Encode ? EncodeMode : DecodeMode))
+            return;
+        const bool encode = item == TFunctionItem::Encode;
+        // Emptying the fields runs their change handlers with the flags still as they were.
+        SetText(TField::DiffFile, {});
+        SetText(TField::NewFile, {});
+        EncodeMode = encode;
+        DecodeMode = !encode;
+        View.SetEnabled(TButton::TransferButton, encode);
+        View.SetEnabled(TButton::DifferenceButton, !encode);
+        View.SetVisible(TIndicator::UpArrers, !encode);
+        View.SetVisible(TIndicator::DnArrers, encode);
+        // Only Encode forgets the recorded seed name; Decode keeps it on show.
+        if (encode)
+            SetText(TField::Originalseed, {});
+    });
+}
+
+void TForm1::ApplyConvertEnableRule()
+{
+    View.SetEnabled(
+        TButton::ConvertButton, !NewFile.empty() && !SeedFile.empty() && !DiffFile.empty());
+}
+
+void TForm1::SeedFileChange() { ApplyConvertEnableRule(); }
+
+void TForm1::DiffFileChange() { ApplyConvertEnableRule(); }
+
+void TForm1::NewFileChange()
+{
+    if (EncodeMode) {
+        if (auto differenceName = names::DifferenceNameFor(NewFile))
+            SetText(TField::DiffFile, std::move(*differenceName));
+    }
+    ApplyConvertEnableRule();
+}
+
+void TForm1::SeedButtonClick()
+{
+    Guarded([this] {
+        if (auto chosen = Dialogs.Execute(OpenDialog1)) {
+            OpenDialog1.FileName = *chosen;
+            SetText(TField::SeedFile, std::move(*chosen));
+        }
+    });
+}
+
+void TForm1::TransferButtonClick()
+{
+    Guarded([this] {
+        auto chosen = Dialogs.Execute(OpenDialog1);
+        if (!chosen)
+            return;
+        OpenDialog1.FileName = *chosen;
+        SetText(TField::NewFile, std::move(*chosen));
+        ApplyGuardDecision(
+            names::GuardExistingFile(DiffFile, names::DifferenceExistsQuestion, Dialogs),
+            TField::DiffFile);
+    });
+}
+
+void TForm1::DifferenceButtonClick()
+{
+    Guarded([this] {
+        auto chosen = Dialogs.Execute(OpenDialog2);
+        if (!chosen)
+            return;
+        OpenDialog2.FileName = *chosen;
+        SetText(TField::DiffFile, std::move(*chosen));
+        auto difference = platform::TInputFile::Open(DiffFile);
+        // The size itself is not needed, but a file beyond the 32-bit range fails here.
+        difference.Size();
+        const auto header = engine::ReadPcfHeader(difference,
+            [this](const std::string& seedName) { SetText(TField::Originalseed, seedName); });
+        if (!header) {
+            Dialogs.AlertBeep();
+            Dialogs.Notice(engine::InvalidPcfFormatText);
+            difference.Close();
+            return;
+        }
+        SetText(TField::NewFile, names::FigureNameFor(DiffFile));
+        ApplyGuardDecision(names::GuardExistingFile(NewFile, names::FigureExistsQuestion, Dialogs),
+            TField::NewFile);
+        difference.Close();
+    });
+}
+
+void TForm1::ApplyGuardDecision(const names::TGuardDecision& decision, TField field)
+{
+    switch (decision.Action) {
+    case names::TGuardDecision::TAction::Keep:
+        break;
+    case names::TGuardDecision::TAction::UseName:
+        SetText(field, decision.Name);
+        break;
+    case names::TGuardDecision::TAction::ClearFields:
+        SetText(TField::DiffFile, {});
+        SetText(TField::NewFile, {});
+        View.SetEnabled(TButton::TransferButton, false);
+        break;
+    }
+}
+
+engine::TRunRequest TForm1::CurrentRequest() const
+{
+    engine::TRunRequest request;
+    request.EncodeMode = EncodeMode;
+    request.DecodeMode = DecodeMode;
+    request.SeedFile = SeedFile;
+    request.NewFile = NewFile;
+    request.DiffFile = DiffFile;
+    request.Originalseed = Originalseed;
+    return request;
+}
+
+void TForm1::ConvertButtonClick()
+{
+    Guarded([this] { engine::RunConversion(CurrentRequest(), *this); });
+}
+
+void TForm1::ExitButtonClick()
+{
+    Guarded([this] { View.Close(); });
+}
+
+void TForm1::Instructions1Click()
+{
+    Guarded([this] { Dialogs.Notice(IntroductionText); });
+}
+
+void TForm1::About1Click()
+{
+    Guarded([this] { Dialogs.Notice(AboutText); });
+}
+
+void TForm1::HideArrows()
+{
+    View.SetVisible(TIndicator::UpArrers, false);
+    View.SetVisible(TIndicator::DnArrers, false);
+}
+
+void TForm1::DisableConvert() { View.SetEnabled(TButton::ConvertButton, false); }
+
+void TForm1::ShowProgress(bool visible)
+{
+    if (visible == ProgressVisible)
+        return;
+    ProgressVisible = visible;
+    View.SetVisible(TIndicator::ProgressBar1, visible);
+}
+
+void TForm1::SetProgress(int percent)
+{
+    if (percent == ProgressPosition)
+        return;
+    ProgressPosition = percent;
+    View.SetProgress(percent);
+}
+
+void TForm1::Notice(std::string_view text) { Dialogs.Notice(text); }
+
+platform::TPromptAnswer TForm1::OverwritePrompt(std::string_view question)
+{
+    return Dialogs.OverwritePrompt(question);
+}
+
+void TForm1::AlertBeep() { Dialogs.AlertBeep(); }
+
+} // namespace form

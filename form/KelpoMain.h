@@ -1,0 +1,78 @@
+// The main window's behaviour, in no toolkit: the Function group, the three path fields with
+// their file commands, Convert and the Help menu. Every front end drives one TForm1.
+#pragma once
+
+#include "engine/conversion.h"
+#include "form/dialogs.h"
+#include "form/form_view.h"
+#include "names/partner_names.h"
+
+#include <string>
+
+namespace form {
+
+class TForm1 : private engine::TRunView
+{
+public:
+    // A form over a view that starts as the form description has it: no function selected,
+    // every field empty, Figure File, Difference File and Convert disabled, nothing in the band.
+    // View and dialogs must outlive the form.
+    TForm1(TFormView& view, TDialogs& dialogs);
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    // The handlers a view calls, each for the event of the control it is named after. A
+    // failure never leaves them: the error box shows it, and the form stays usable.
+    // FunctiongroupClick may be called for any click on the group: selecting the item the form
+    // already acts on runs nothing.
+    void FunctiongroupClick();
+    void SeedButtonClick();
+    void TransferButtonClick();
+    void DifferenceButtonClick();
+    void ConvertButtonClick();
+    void ExitButtonClick();
+    void Instructions1Click();
+    void About1Click();
+
+private:
+    // A field's change handler runs whenever the form changes that field's text, also from
+    // another handler, and not when the field is given the text it already holds. The form runs
+    // them itself, so no view passes its controls' change notifications on.
+    void SeedFileChange();
+    void NewFileChange();
+    void DiffFileChange();
+
+    std::string& Text(TField field);
+    void SetText(TField field, std::string text);
+    void ApplyConvertEnableRule();
+    void ApplyGuardDecision(const names::TGuardDecision& decision, TField field);
+    engine::TRunRequest CurrentRequest() const;
+    template <typename Body>
+    void Guarded(Body&& body);
+
+    // What a conversion run does to the window.
+    void HideArrows() override;
+    void DisableConvert() override;
+    void ShowProgress(bool visible) override;
+    void SetProgress(int percent) override;
+    void Notice(std::string_view text) override;
+    platform::TPromptAnswer OverwritePrompt(std::string_view question) override;
+    void AlertBeep() override;
+
+    TFormView& View;
+    TDialogs& Dialogs;
+    bool EncodeMode = false;
+    bool DecodeMode = false;
+    std::string SeedFile;
+    std::string NewFile;
+    std::string DiffFile;
+    std::string Originalseed;
+    // A run reports the bar on every block; the view hears of changes only.
+    bool ProgressVisible = false;
+    int ProgressPosition = 0;
+    // Seed File and Figure File share one dialog, so each offers the path last chosen by either.
+    TOpenDialog OpenDialog1{ "Obj Files (*.OBJ)", "*.obj", {} };
+    TOpenDialog OpenDialog2{ "Poser Coded Figure Files (*.PCF)", "*.pcf", {} };
+};
+
+} // namespace form

@@ -1,0 +1,42 @@
+// What the window's behaviour asks of the controls of a front end, in no toolkit's terms.
+#pragma once
+
+#include <string>
+
+namespace form {
+
+// The four text fields. The user cannot type into any of them: the form puts every text there.
+enum class TField { SeedFile, NewFile, DiffFile, Originalseed };
+
+// The buttons whose enabled state the form changes; the others stay enabled.
+enum class TButton { TransferButton, DifferenceButton, ConvertButton };
+
+// What shows in the band between the figure field and the difference field.
+enum class TIndicator { UpArrers, DnArrers, ProgressBar1 };
+
+enum class TFunctionItem { None, Encode, Decode };
+
+// Implemented by each front end with its controls, and by the tests' fake. The form changes a
+// control only through these calls and reads back nothing but the Function group's selection;
+// every call changes what the control shows, so none of them may notify the form in turn.
+class TFormView
+{
+public:
+    virtual ~TFormView() = default;
+
+    // The field's text: the exact bytes of a path as the file system gives them (or of a seed
+    // name as a difference file records it), for the view to show in its own encoding.
+    virtual void ShowText(TField field, const std::string& text) = 0;
+    virtual void SetEnabled(TButton button, bool enabled) = 0;
+    // A conversion does not return to the event loop until it ends, so the view shows the
+    // progress bar's visibility and position at once.
+    virtual void SetVisible(TIndicator indicator, bool visible) = 0;
+    // 0..100.
+    virtual void SetProgress(int percent) = 0;
+    // The item the user has selected in the Function group, None until the first choice.
+    virtual TFunctionItem SelectedFunction() const = 0;
+    // Closes the main window, which ends the program.
+    virtual void Close() = 0;
+};
+
+} // namespace form

@@ -1,0 +1,503 @@
+// The window's behaviour on real files, against a fake view: the Function group, the Convert
+// rule, the three file commands with their partner names and overwrite prompts, Convert itself,
+// the Help menu and Exit.
+#include "engine/conversion.h"
+#include "form/KelpoMain.h"
+#include "support/fake_dialogs.h"
+#include "support/fake_form_view.h"
+#include "support/fake_run_view.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <tuple>
+
+namespace {
+
+using form::TButton;
+using form::TField;
+using form::TFunctionItem;
+using form::TIndicator;
+using platform::TPromptAnswer;
+using TEvents = std::vector<std::string>;
+
+const std::string ObjDialog = "open Obj Files (*.OBJ) *.obj at ";
+const std::string PcfDialog = "open Poser Coded Figure Files (*.PCF) *.pcf at ";
+
+// A difference file made by the engine itself, for a seed of the given name.
+std::string MakePcf(
+    const TTempDir& folder, const std::string& name, const std::string& seedName = "seed.obj")
+{
+    engine::TRunRequest request;
+    request.EncodeMode = true;
+    request.SeedFile = folder.Write("made/" + seedName, "v 1 2 3\n");
+    request.NewFile = folder.Write("made/figure.obj", "v 1 2 4\n");
+    request.DiffFile = folder.Path(name);
+    TFakeRunView quiet;
+    engine::RunConversion(request, quiet);
+    return request.DiffFile;
+}
+
+class Form1Test : public ::testing::Test
+{
+protected:
+    TTempDir Scratch;
+    TFakeFormView View;
+    TFakeDialogs Dialogs;
+    form::TForm1 Form{ View, Dialogs };
+
+    const std::string& Field(TField field) const { return View.Text(field); }
+    bool Enabled(TButton button) const { return View.Enabled(button); }
+    bool Visible(TIndicator indicator) const { return View.Visible(indicator); }
+
+    // The user's click on a Function item.
+    void Select(TFunctionItem item)
+    {
+        View.Selected = item;
+        Form.FunctiongroupClick();
+    }
+
+    // The file commands, with the dialog answering the path (an empty one cancels).
+    void ChooseSeed(const std::string& path) { Choose(&form::TForm1::SeedButtonClick, path); }
+    void ChooseFigure(const std::string& path) { Choose(&form::TForm1::TransferButtonClick, path); }
+    void ChooseDifference(const std::string& path)
+    {
+        Choose(&form::TForm1::DifferenceButtonClick, path);
+    }
+
+    std::string Obj(const std::string& name, const std::string& content = "v 1 2 3\nf 1 2 3\n")
+    {
+        return Scratch.Write(name, content);
+    }
+
+    std::string Pcf(const std::string& name, const std::string& seedName = "seed.obj")
+    {
+        return MakePcf(Scratch, name, seedName);
+    }
+
+private:
+    void Choose(void (form::TForm1::*command)(), const std::string& path)
+    {
+        Dialogs.ChosenFiles.push_back(path);
+        (Form.*command)();
+    }
+};
+
+} // namespace
+
+TEST_F(Form1Test, FunctionGroupSetsButtonsAndArrows)
+{
+    struct TState
+    {
+        bool Figure;
+        bool Difference;
+        bool Down;
+        bool Up;
+        bool Convert;
+    };
+    const auto expect = [this](const char* label, TState expected) {
+        SCOPED_TRACE(label);
+        EXPECT_EQ(Enabled(TButton::TransferButton), expected.Figure);
+        EXPECT_EQ(Enabled(TButton::DifferenceButton), expected.Difference);
+        EXPECT_EQ(Visible(TIndicator::DnArrers), expected.Down);
+        EXPECT_EQ(Visible(TIndicator::UpArrers), expected.Up);
+        EXPECT_EQ(Enabled(TButton::ConvertButton), expected.Convert);
+    };
+    Select(TFunctionItem::None);
+    expect("no item selected", { false, false, false, false, false });
+    Select(TFunctionItem::Encode);
+    expect("Encode", { true, false, true, false, false });
+    Select(TFunctionItem::Decode);
+    expect("Decode", { false, true, false, true, false });
+    Select(TFunctionItem::Encode);
+    expect("Encode again", { true, false, true, false, false });
+    EXPECT_TRUE(Dialogs.Events.empty());
+}
+
+TEST_F(Form1Test, SwitchingFunctionEmptiesFiguresKeepsSeedAndDisablesConvert)
+{
+    const std::string seed = Obj("seed.obj");
+    ChooseSeed(seed);
+    Select(TFunctionItem::Encode);
+    EXPECT_EQ(Field(TField::SeedFile), seed);
+    EXPECT_FALSE(Enabled(TButton::ConvertButton)) << "no figure chosen yet";
+
+    ChooseFigure(Obj("robot.obj"));
+    EXPECT_EQ(Field(TField::DiffFile), Scratch.Path("robot.pcf"));
+    EXPECT_TRUE(Enabled(TButton::ConvertButton));
+
+    Select(TFunctionItem::Encode);
+    EXPECT_EQ(Field(TField::NewFile), Scratch.Path("robot.obj"))
+        << "a click on the item already selected runs nothing";
+    EXPECT_TRUE(Enabled(TButton::ConvertButton));
+    Select(TFunctionItem::Decode);
+    EXPECT_EQ(Field(TField::NewFile), "");
+    EXPECT_EQ(Field(TField::DiffFile), "");
+    EXPECT_EQ(Field(TField::SeedFile), seed);
+    EXPECT_FALSE(Enabled(TButton::ConvertButton));
+}
+
+TEST_F(Form1Test, FigureEndingInMixedCaseObjDerivesNoDifferenceName)
+{
+    ChooseSeed(Obj("seed.obj"));
+    Select(TFunctionItem::Encode);
+    ChooseFigure(Obj("robot.Obj"));
+    EXPECT_EQ(Field(TField::DiffFile), "");
+    EXPECT_FALSE(Enabled(TButton::ConvertButton));
+
+    ChooseFigure(Obj("first.obj"));
+    ChooseFigure(Obj("second.Obj"));
+    EXPECT_EQ(Field(TField::NewFile), Scratch.Path("second.Obj"));
+    EXPECT_EQ(Field(TField::DiffFile), Scratch.Path("first.pcf"))
+        << "the name derived from the previous figure stays";
+}
+
+// The overwrite question after each command that names an output, with every answer.
+TEST_F(Form1Test, GuardAfterFigureOrDifferenceChoice)
+{
+    struct TCase
+    {
+        const char* Label;
+        TFunctionItem Function;
+        std::optional<TPromptAnswer> Answer;
+        const char* Output; // the field's name afterwards, empty when both fields were emptied
+        TEvents Events;
+    };
+    const std::string difference = "prompt Difference File already exists. Overwrite?";
+    const std::string figure = "prompt Figure File already exists. Overwrite?";
+    const TCase cases[] = {
+        { "Encode, no file", TFunctionItem::Encode, std::nullopt, "robot.pcf", { "beep" } },
+        { "Encode, Yes", TFunctionItem::Encode, TPromptAnswer::Yes, "robot.pcf",
+            { difference, "beep" } },
+        { "Encode, No", TFunctionItem::Encode, TPromptAnswer::No, "robotA.pcf",
+            { difference, "beep", "notice File name amended" } },
+        { "Encode, Cancel", TFunctionItem::Encode, TPromptAnswer::Cancel, "",
+            { difference, "beep" } },
+        { "Decode, no file", TFunctionItem::Decode, std::nullopt, "robot.obj", { "beep" } },
+        { "Decode, Yes", TFunctionItem::Decode, TPromptAnswer::Yes, "robot.obj",
+            { figure, "beep" } },
+        { "Decode, No", TFunctionItem::Decode, TPromptAnswer::No, "robotA.obj",
+            { figure, "beep", "notice File name amended" } },
+        { "Decode, Cancel", TFunctionItem::Decode, TPromptAnswer::Cancel, "", { figure, "beep" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TTempDir scratch;
+        TFakeFormView view;
+        TFakeDialogs dialogs;
+        form::TForm1 form(view, dialogs);
+        const bool encode = c.Function == TFunctionItem::Encode;
+        const TField output = encode ? TField::DiffFile : TField::NewFile;
+        dialogs.ChosenFiles = { scratch.Write("seed.obj", "v 1 2 3\n") };
+        form.SeedButtonClick();
+        view.Selected = c.Function;
+        form.FunctiongroupClick();
+        if (c.Answer) {
+            scratch.Write(encode ? "robot.pcf" : "robot.obj", "an earlier output");
+            dialogs.PromptAnswers.push_back(*c.Answer);
+        }
+        if (encode) {
+            dialogs.ChosenFiles = { scratch.Write("robot.obj", "v 1 2 3\n") };
+            form.TransferButtonClick();
+        } else {
+            dialogs.ChosenFiles = { MakePcf(scratch, "robot.pcf") };
+            form.DifferenceButtonClick();
+        }
+
+        const bool emptied = !*c.Output;
+        EXPECT_EQ(view.Text(output), emptied ? "" : scratch.Path(c.Output));
+        EXPECT_EQ(view.Text(TField::NewFile).empty(), emptied);
+        EXPECT_EQ(view.Text(TField::DiffFile).empty(), emptied);
+        EXPECT_EQ(view.Enabled(TButton::ConvertButton), !emptied);
+        EXPECT_EQ(view.Enabled(TButton::TransferButton), encode && !emptied);
+        EXPECT_EQ(view.Text(TField::Originalseed), encode ? "" : "seed.obj")
+            << "Cancel keeps the recorded name";
+        dialogs.Events.erase(dialogs.Events.begin(), dialogs.Events.begin() + 2); // the dialogs
+        EXPECT_EQ(dialogs.Events, c.Events);
+    }
+}
+
+TEST_F(Form1Test, CancelInEncodeKeepsFigureFileDisabledUntilDecodeThenEncode)
+{
+    ChooseSeed(Obj("seed.obj"));
+    Obj("robot.pcf", "an earlier difference");
+    Select(TFunctionItem::Encode);
+    Dialogs.PromptAnswers.push_back(TPromptAnswer::Cancel);
+    ChooseFigure(Obj("robot.obj"));
+    EXPECT_FALSE(Enabled(TButton::TransferButton));
+    EXPECT_FALSE(Enabled(TButton::ConvertButton)) << "emptying the fields runs their handlers";
+    Select(TFunctionItem::Encode);
+    EXPECT_FALSE(Enabled(TButton::TransferButton));
+    Select(TFunctionItem::Decode);
+    Select(TFunctionItem::Encode);
+    EXPECT_TRUE(Enabled(TButton::TransferButton));
+}
+
+TEST_F(Form1Test, DifferenceFileShowsRecordedSeedAndDerivesFigureName)
+{
+    const std::string pcf = Pcf("robot.pcf");
+    Select(TFunctionItem::Decode);
+    ChooseDifference(pcf);
+    EXPECT_EQ(Field(TField::DiffFile), pcf);
+    EXPECT_EQ(Field(TField::Originalseed), "seed.obj");
+    EXPECT_EQ(Field(TField::NewFile), Scratch.Path("robot.obj"));
+    EXPECT_EQ(Dialogs.Events, (TEvents{ PcfDialog + "''", "beep" }));
+    EXPECT_FALSE(Enabled(TButton::ConvertButton)) << "no seed chosen";
+}
+
+TEST_F(Form1Test, WrongSignatureAfterValidFileKeepsEarlierNames)
+{
+    ChooseSeed(Obj("seed.obj"));
+    Select(TFunctionItem::Decode);
+    ChooseDifference(Pcf("robot.pcf"));
+    const std::string invalid = Scratch.Write("other.pcf", "PCF1.1 not ours\r");
+    Dialogs.Events.clear();
+    ChooseDifference(invalid);
+
+    EXPECT_EQ(Dialogs.Events,
+        (TEvents{ PcfDialog + "'" + Scratch.Path("robot.pcf") + "'", "beep",
+            "notice Invalid PCF Format" }));
+    EXPECT_EQ(Field(TField::NewFile), Scratch.Path("robot.obj"));
+    EXPECT_EQ(Field(TField::Originalseed), "seed.obj");
+    EXPECT_EQ(Field(TField::DiffFile), invalid);
+    ASSERT_TRUE(Enabled(TButton::ConvertButton)) << "all three paths are set";
+
+    Dialogs.Events.clear();
+    Form.ConvertButtonClick();
+    EXPECT_EQ(Dialogs.Events, (TEvents{ "beep", "notice Invalid PCF Format" }));
+    EXPECT_FALSE(std::filesystem::exists(Scratch.Path("robot.obj")));
+}
+
+// After "Wrong Seed File", Convert comes back with a change of any path field, and only then.
+TEST_F(Form1Test, WrongSeedDisablesConvertUntilAPathChanges)
+{
+    const std::string other = Obj("other.obj");
+    ChooseSeed(other);
+    Select(TFunctionItem::Decode);
+    ChooseDifference(Pcf("robot.pcf"));
+    EXPECT_EQ(Field(TField::Originalseed), "seed.obj");
+    ASSERT_TRUE(Enabled(TButton::ConvertButton)) << "the mismatch is caught at Convert";
+
+    const auto wrongSeed = [this] {
+        Dialogs.Events.clear();
+        Form.ConvertButtonClick();
+        EXPECT_EQ(Dialogs.Events, (TEvents{ "beep", "notice Wrong Seed File" }));
+        ASSERT_FALSE(Enabled(TButton::ConvertButton));
+    };
+    wrongSeed();
+    ChooseSeed(other);
+    EXPECT_FALSE(Enabled(TButton::ConvertButton)) << "the same path again is no change";
+    ChooseSeed(Obj("elsewhere/seed.obj"));
+    EXPECT_TRUE(Enabled(TButton::ConvertButton)) << "another seed file";
+
+    ChooseSeed(other);
+    wrongSeed();
+    ChooseDifference(Pcf("another.pcf"));
+    EXPECT_TRUE(Enabled(TButton::ConvertButton)) << "another difference file";
+
+    // "robot.pc" names the same figure as "robot.pcf": only the difference field changes.
+    wrongSeed();
+    const std::string figure = Field(TField::NewFile);
+    ChooseDifference(Scratch.Write("another.pc", TTempDir::Read(Scratch.Path("another.pcf"))));
+    ASSERT_EQ(Field(TField::NewFile), figure);
+    EXPECT_TRUE(Enabled(TButton::ConvertButton)) << "the difference field's own change";
+}
+
+TEST_F(Form1Test, DifferenceFileIsClosedOnEveryPath)
+{
+    const auto openFiles = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+            std::filesystem::directory_iterator());
+    };
+    const std::string valid = Pcf("robot.pcf");
+    const std::string invalid = Scratch.Write("invalid.pcf", "PCF1.1 not ours\r");
+    const std::string cut = Scratch.Write("cut.pcf", TTempDir::Read(valid).substr(0, 20));
+    Select(TFunctionItem::Decode);
+    for (const std::string& difference : { valid, invalid, cut }) {
+        SCOPED_TRACE(difference);
+        const auto before = openFiles();
+        ChooseDifference(difference);
+        EXPECT_EQ(openFiles(), before);
+    }
+}
+
+TEST_F(Form1Test, CancelledDialogsChangeNothing)
+{
+    ChooseSeed(Obj("other.obj"));
+    Select(TFunctionItem::Decode);
+    ChooseDifference(Pcf("robot.pcf"));
+    Form.ConvertButtonClick();
+    ASSERT_FALSE(Enabled(TButton::ConvertButton)) << "the wrong seed disables Convert";
+
+    const auto state = [this] {
+        return std::make_tuple(Field(TField::SeedFile), Field(TField::NewFile),
+            Field(TField::DiffFile), Field(TField::Originalseed), Enabled(TButton::ConvertButton));
+    };
+    const auto before = state();
+    Dialogs.Events.clear();
+    ChooseSeed("");
+    ChooseDifference("");
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(Dialogs.Events.size(), 2u) << "nothing but the two dialogs";
+
+    Select(TFunctionItem::Encode);
+    Dialogs.Events.clear();
+    ChooseFigure("");
+    EXPECT_EQ(Field(TField::NewFile), "");
+    EXPECT_EQ(Dialogs.Events, (TEvents{ ObjDialog + "'" + Scratch.Path("other.obj") + "'" }))
+        << "no overwrite check";
+}
+
+TEST_F(Form1Test, UnreadableDifferenceFileFailsAfterShowingItsPath)
+{
+    struct TCase
+    {
+        const char* Label;
+        std::optional<std::string> Content; // none: the file does not exist
+        const char* Originalseed;
+        const char* Error;
+    };
+    const std::string whole = TTempDir::Read(Pcf("robot.pcf"));
+    const TCase cases[] = {
+        { "missing", std::nullopt, "", "error File not found." },
+        { "empty", "", "", "error Read beyond end of file." },
+        { "inside the description", whole.substr(0, 20), "", "error Read beyond end of file." },
+        { "name line without its end", whole.substr(0, whole.find('\r', 56)), "",
+            "error Read beyond end of file." },
+        { "right after the name line", whole.substr(0, whole.find('\x1A')), "seed.obj",
+            "error Read beyond end of file." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TTempDir scratch;
+        TFakeFormView view;
+        TFakeDialogs dialogs;
+        form::TForm1 form(view, dialogs);
+        view.Selected = TFunctionItem::Decode;
+        form.FunctiongroupClick();
+        const std::string path
+            = c.Content ? scratch.Write("cut.pcf", *c.Content) : scratch.Path("absent.pcf");
+        dialogs.ChosenFiles = { path };
+        form.DifferenceButtonClick();
+        EXPECT_EQ(view.Text(TField::DiffFile), path);
+        EXPECT_EQ(view.Text(TField::Originalseed), c.Originalseed);
+        EXPECT_EQ(view.Text(TField::NewFile), "");
+        EXPECT_EQ(dialogs.Events, (TEvents{ PcfDialog + "''", c.Error }));
+
+        dialogs.ChosenFiles = { MakePcf(scratch, "robot.pcf") };
+        form.DifferenceButtonClick();
+        EXPECT_EQ(view.Text(TField::NewFile), scratch.Path("robot.obj")) << "the form goes on";
+    }
+}
+
+TEST_F(Form1Test, DialogsOfferTheirLastPath)
+{
+    const std::string seed = Obj("seed.obj");
+    const std::string figure = Obj("robot.obj");
+    Select(TFunctionItem::Encode);
+    ChooseSeed(seed);
+    ChooseFigure(figure);
+    ChooseSeed("");
+    Select(TFunctionItem::Decode);
+    ChooseDifference("");
+    EXPECT_EQ(Dialogs.Events,
+        (TEvents{ ObjDialog + "''", ObjDialog + "'" + seed + "'", "beep",
+            ObjDialog + "'" + figure + "'", PcfDialog + "''" }));
+}
+
+TEST_F(Form1Test, TypicalEncodeAndDecodeMatchTheEngine)
+{
+    const std::string seedText = "# seed\nv 0.1 0.2 0.3\nv 1.0 2.0 3.0\nf 1 2 3\n";
+    const std::string figureText = "# seed\nv 0.1 0.25 0.3\nv 1.0 2.0 3.5\nf 1 2 3\ng hat\n";
+    const std::string seed = Obj("seed.obj", seedText);
+    const std::string figure = Obj("robot.obj", figureText);
+
+    Select(TFunctionItem::Encode);
+    ChooseSeed(seed);
+    ChooseFigure(figure);
+    ASSERT_TRUE(Enabled(TButton::ConvertButton));
+    Dialogs.Events.clear();
+    Form.ConvertButtonClick();
+    EXPECT_EQ(Dialogs.Events, (TEvents{ "beep", "notice Conversion Complete" }));
+    EXPECT_FALSE(Visible(TIndicator::DnArrers));
+    EXPECT_FALSE(Visible(TIndicator::ProgressBar1));
+    EXPECT_EQ(View.Progress, 100);
+    EXPECT_TRUE(Enabled(TButton::ConvertButton));
+
+    engine::TRunRequest direct;
+    direct.EncodeMode = true;
+    direct.SeedFile = seed;
+    direct.NewFile = figure;
+    direct.DiffFile = Scratch.Path("direct.pcf");
+    TFakeRunView quiet;
+    engine::RunConversion(direct, quiet);
+    EXPECT_EQ(TTempDir::Read(Scratch.Path("robot.pcf")), TTempDir::Read(direct.DiffFile));
+
+    Select(TFunctionItem::Decode);
+    ChooseSeed(seed);
+    Dialogs.PromptAnswers.push_back(TPromptAnswer::No);
+    ChooseDifference(Scratch.Path("robot.pcf"));
+    EXPECT_EQ(Field(TField::NewFile), Scratch.Path("robotA.obj"));
+    Dialogs.Events.clear();
+    Form.ConvertButtonClick();
+    EXPECT_EQ(Dialogs.Events, (TEvents{ "beep", "notice Conversion Complete" }));
+    EXPECT_FALSE(Visible(TIndicator::UpArrers));
+    EXPECT_EQ(TTempDir::Read(Scratch.Path("robotA.obj")), figureText);
+    EXPECT_EQ(TTempDir::Read(figure), figureText) << "the modified figure was not replaced";
+}
+
+TEST_F(Form1Test, FailedConvertShowsErrorAndKeepsFormUsable)
+{
+    Select(TFunctionItem::Encode);
+    ChooseSeed(Scratch.Path("absent.obj"));
+    ChooseFigure(Obj("robot.obj"));
+    Dialogs.Events.clear();
+    Form.ConvertButtonClick();
+    EXPECT_EQ(Dialogs.Events, (TEvents{ "error File not found." }));
+    EXPECT_TRUE(Enabled(TButton::ConvertButton));
+    EXPECT_FALSE(std::filesystem::exists(Scratch.Path("robot.pcf")));
+
+    Obj("absent.obj");
+    Dialogs.Events.clear();
+    Form.ConvertButtonClick();
+    EXPECT_EQ(Dialogs.Events, (TEvents{ "beep", "notice Conversion Complete" }));
+}
+
+TEST_F(Form1Test, RunFailingMidwayLeavesProgressWhereItWas)
+{
+    const std::string block(10000, 'a');
+    Select(TFunctionItem::Encode);
+    ChooseSeed(Obj("seed.obj", block + block + "\xE9"));
+    ChooseFigure(Obj("robot.obj", block + block + "a"));
+    Form.ConvertButtonClick();
+    EXPECT_EQ(Dialogs.Events.back(), "error Range check error.");
+    EXPECT_TRUE(Visible(TIndicator::ProgressBar1));
+    EXPECT_EQ(View.Progress, 66);
+    EXPECT_FALSE(Visible(TIndicator::DnArrers));
+}
+
+TEST_F(Form1Test, HelpTextsLineByLine)
+{
+    Form.Instructions1Click();
+    Form.About1Click();
+    EXPECT_EQ(Dialogs.Events,
+        (TEvents{ "notice Quillmesh is a suite of programs which simplify working with .OBJ "
+                  "files in Poser 3.\n"
+                  "This program, the Quillmesh Kelpo, allows modified Poser figures to be "
+                  "transferred by email\n"
+                  "or any other means without transferring the original copyright figure.\n"
+                  "Copyright 2026 the Quillmesh project. Free to use and to share, with no "
+                  "warranty.",
+            "notice    QuillMesh  Kelpo\n"
+            "       Version 1.01\n"
+            "      Copyright 2026 the Quillmesh project" }))
+        << "help texts come with no beep";
+}
+
+TEST_F(Form1Test, ExitClosesTheWindow)
+{
+    Form.ExitButtonClick();
+    EXPECT_TRUE(View.Closed);
+    EXPECT_TRUE(Dialogs.Events.empty());
+}

@@ -1,0 +1,90 @@
+// The build's layering check on project trees made for the purpose: a Qt include is refused
+// everywhere but in ui/ and its tests.
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/wait.h>
+
+namespace {
+
+using TFiles = std::vector<std::pair<std::string, std::string>>;
+
+struct TCheck
+{
+    int Status = -1;
+    std::string Output;
+};
+
+// Runs the check on a tree of the project's folders, each with a CMakeLists.txt, plus the files.
+TCheck CheckTree(const TFiles& files)
+{
+    TTempDir tree;
+    for (const char* folder : { "platform", "names", "engine", "form", "ui", "cli", "tests" })
+        tree.Write(std::string(folder) + "/CMakeLists.txt", "");
+    for (const auto& [path, content] : files)
+        tree.Write(path, "// A file of the project.\n" + content + "\n");
+    const std::string command = std::string("'") + KELPO_CMAKE + "' -DSOURCE_DIR='" + tree.Path("")
+        + "' -P '" + KELPO_CHECK_LAYERS + "' 2>&1";
+    TCheck check;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return check;
+    char buffer[512];
+    for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        check.Output.append(buffer, count);
+    const int status = ::pclose(pipe);
+    check.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return check;
+}
+
+} // namespace
+
+TEST(CheckLayers, RefusesQtIncludeOutsideUi)
+{
+    struct TCase
+    {
+        const char* File;
+        const char* Line;
+    };
+    // Every way of naming a Qt header, in every folder of the build but ui/.
+    const TCase cases[] = {
+        { "form/KelpoMain.cpp", "#include <QString>" },
+        { "form/form_view.h", "#include <QtCore/QString>" },
+        { "engine/conversion.cpp", "  #  include \"QWidget\"" },
+        { "names/name_text.h", "#include <qglobal.h>" },
+        { "platform/file_posix.cpp", "#include <QtWidgets>" },
+        { "cli/main.cpp", "#include <QCoreApplication>" },
+        { "tests/form/KelpoMain_test.cpp", "#include <QTest>" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        const TCheck check = CheckTree({ { c.File, c.Line } });
+        EXPECT_NE(check.Status, 0);
+        EXPECT_NE(check.Output.find(std::string(c.File) + ": "), std::string::npos) << check.Output;
+    }
+
+    SCOPED_TRACE("a new folder of the build");
+    const TCheck check = CheckTree(
+        { { "win32/CMakeLists.txt", "" }, { "win32/main_window.cpp", "#include <QObject>" } });
+    EXPECT_NE(check.Status, 0);
+    EXPECT_NE(check.Output.find("win32/main_window.cpp: "), std::string::npos) << check.Output;
+}
+
+TEST(CheckLayers, AllowsQtInUiAndItsTestsAndOtherIncludesEverywhere)
+{
+    const TCheck check = CheckTree({
+        { "ui/main_window.cpp", "#include <QWidget>\n#include \"ui_KelpoMain.h\"" },
+        { "ui/qt_text.h", "#include <QString>" },
+        { "tests/ui/main_window_test.cpp", "#include <QTest>" },
+        { "form/KelpoMain.cpp",
+            "#include \"form/KelpoMain.h\"\n#include <queue>\n// #include <QString> was here" },
+        { "build/ui/kelpo_window_autogen/ui_KelpoMain.h", "#include <QtWidgets/QApplication>" },
+    });
+    EXPECT_EQ(check.Status, 0) << check.Output;
+}

@@ -1,0 +1,47 @@
+// A view that keeps what the form shows in it, starting as the form description has it, and
+// whose Function group selection the test sets as the user's click would.
+#pragma once
+
+#include "form/form_view.h"
+
+#include <array>
+#include <string>
+
+class TFakeFormView : public form::TFormView
+{
+public:
+    form::TFunctionItem Selected = form::TFunctionItem::None;
+    int Progress = 0;
+    bool Closed = false;
+
+    const std::string& Text(form::TField field) const { return Texts[Index(field)]; }
+    bool Enabled(form::TButton button) const { return ButtonsEnabled[Index(button)]; }
+    bool Visible(form::TIndicator indicator) const { return Shown[Index(indicator)]; }
+
+    void ShowText(form::TField field, const std::string& text) override
+    {
+        Texts[Index(field)] = text;
+    }
+    void SetEnabled(form::TButton button, bool enabled) override
+    {
+        ButtonsEnabled[Index(button)] = enabled;
+    }
+    void SetVisible(form::TIndicator indicator, bool visible) override
+    {
+        Shown[Index(indicator)] = visible;
+    }
+    void SetProgress(int percent) override { Progress = percent; }
+    form::TFunctionItem SelectedFunction() const override { return Selected; }
+    void Close() override { Closed = true; }
+
+private:
+    template <typename TEnum>
+    static std::size_t Index(TEnum value)
+    {
+        return static_cast<std::size_t>(value);
+    }
+
+    std::array<std::string, 4> Texts;
+    std::array<bool, 3> ButtonsEnabled{};
+    std::array<bool, 3> Shown{};
+};

@@ -1,0 +1,148 @@
+// The Qt window between the user and the form: each control's signal reaches the handler of
+// the same name, and what the form shows reaches the control it names.
+#include "form/help_texts.h"
+#include "support/fake_dialogs.h"
+#include "support/temp_dir.h"
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using TEvents = std::vector<std::string>;
+
+class MainWindowWiringTest : public ::testing::Test
+{
+protected:
+    TTempDir Scratch;
+    TFakeDialogs Dialogs;
+    ui::TMainWindow Window{ Dialogs };
+
+    void SetUp() override { Window.show(); }
+
+    template <typename T = QWidget>
+    T* Control(const char* name)
+    {
+        return Window.findChild<T*>(name);
+    }
+    std::string Field(const char* name) { return Control<QLineEdit>(name)->text().toStdString(); }
+    bool Enabled(const char* name) { return Control(name)->isEnabled(); }
+    bool Visible(const char* name) { return Control(name)->isVisible(); }
+
+    // The dialogs' events while a control is used, with the open dialog answering the path.
+    TEvents Click(const char* name, const std::string& chosen = {})
+    {
+        Dialogs.Events.clear();
+        Dialogs.ChosenFiles = { chosen };
+        Control<QAbstractButton>(name)->click();
+        return Dialogs.Events;
+    }
+    TEvents Trigger(const char* name)
+    {
+        Dialogs.Events.clear();
+        Control<QAction>(name)->trigger();
+        return Dialogs.Events;
+    }
+};
+
+} // namespace
+
+// One Encode and one Decode through the controls, each step showing that its handler ran once.
+TEST_F(MainWindowWiringTest, EverySignalReachesItsHandler)
+{
+    const std::string seed = Scratch.Write("seed.obj", "v 1 2 3\n");
+    const std::string figure = Scratch.Write("robot.obj", "v 1 2 4\n");
+    const std::string obj = "open Obj Files (*.OBJ) *.obj at ";
+
+    EXPECT_EQ(Click("SeedButton", seed), (TEvents{ obj + "''" }));
+    EXPECT_EQ(Field("SeedFile"), seed);
+
+    EXPECT_EQ(Click("EncodeItem"), TEvents{});
+    EXPECT_TRUE(Enabled("TransferButton"));
+    EXPECT_TRUE(Visible("DnArrers"));
+
+    EXPECT_EQ(Click("TransferButton", figure), (TEvents{ obj + "'" + seed + "'", "beep" }));
+    EXPECT_EQ(Field("NewFile"), figure);
+    EXPECT_EQ(Field("DiffFile"), Scratch.Path("robot.pcf"));
+    ASSERT_TRUE(Enabled("ConvertButton"));
+
+    EXPECT_EQ(Click("ConvertButton"), (TEvents{ "beep", "notice Conversion Complete" }));
+    EXPECT_FALSE(Visible("DnArrers"));
+    EXPECT_FALSE(Visible("ProgressBar1"));
+    EXPECT_EQ(Control<QProgressBar>("ProgressBar1")->value(), 100);
+
+    EXPECT_EQ(Click("DecodeItem"), TEvents{});
+    EXPECT_TRUE(Enabled("DifferenceButton"));
+    EXPECT_TRUE(Visible("UpArrers"));
+    EXPECT_EQ(Field("NewFile"), "");
+
+    Dialogs.PromptAnswers = { platform::TPromptAnswer::Yes };
+    EXPECT_EQ(Click("DifferenceButton", Scratch.Path("robot.pcf")),
+        (TEvents{ "open Poser Coded Figure Files (*.PCF) *.pcf at ''",
+            "prompt Figure File already exists. Overwrite?", "beep" }));
+    EXPECT_EQ(Field("Originalseed"), "seed.obj");
+    EXPECT_EQ(Field("NewFile"), figure);
+
+    EXPECT_EQ(
+        Trigger("Instructions1"), (TEvents{ std::string("notice ") + form::IntroductionText }));
+    EXPECT_EQ(Trigger("About1"), (TEvents{ std::string("notice ") + form::AboutText }));
+
+    EXPECT_EQ(Click("ExitButton"), TEvents{});
+    EXPECT_FALSE(Window.isVisible());
+}
+
+TEST_F(MainWindowWiringTest, ViewShowsWhatTheFormSaysInTheControlItNames)
+{
+    form::TFormView& view = Window;
+    const std::pair<form::TField, const char*> fields[] = {
+        { form::TField::SeedFile, "SeedFile" },
+        { form::TField::NewFile, "NewFile" },
+        { form::TField::DiffFile, "DiffFile" },
+        { form::TField::Originalseed, "Originalseed" },
+    };
+    for (const auto& [field, name] : fields)
+        view.ShowText(field, std::string("/figs/") + name + "/caf\xC3\xA9.obj");
+    for (const auto& [field, name] : fields)
+        EXPECT_EQ(Control<QLineEdit>(name)->text(), QString("/figs/%1/café.obj").arg(name)) << name;
+
+    const std::pair<form::TButton, const char*> buttons[] = {
+        { form::TButton::TransferButton, "TransferButton" },
+        { form::TButton::DifferenceButton, "DifferenceButton" },
+        { form::TButton::ConvertButton, "ConvertButton" },
+    };
+    for (const auto& [button, name] : buttons) {
+        SCOPED_TRACE(name);
+        view.SetEnabled(button, true);
+        EXPECT_TRUE(Enabled(name));
+        view.SetEnabled(button, false);
+        EXPECT_FALSE(Enabled(name));
+    }
+
+    const std::pair<form::TIndicator, const char*> indicators[] = {
+        { form::TIndicator::UpArrers, "UpArrers" },
+        { form::TIndicator::DnArrers, "DnArrers" },
+        { form::TIndicator::ProgressBar1, "ProgressBar1" },
+    };
+    for (const auto& [indicator, name] : indicators) {
+        SCOPED_TRACE(name);
+        view.SetVisible(indicator, true);
+        EXPECT_TRUE(Visible(name));
+        view.SetVisible(indicator, false);
+        EXPECT_FALSE(Visible(name));
+    }
+
+    view.SetProgress(42);
+    EXPECT_EQ(Control<QProgressBar>("ProgressBar1")->value(), 42);
+
+    EXPECT_EQ(view.SelectedFunction(), form::TFunctionItem::None);
+    Control<QRadioButton>("DecodeItem")->click();
+    EXPECT_EQ(view.SelectedFunction(), form::TFunctionItem::Decode);
+    Control<QRadioButton>("EncodeItem")->click();
+    EXPECT_EQ(view.SelectedFunction(), form::TFunctionItem::Encode);
+}

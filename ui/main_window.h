@@ -1,0 +1,54 @@
+// The main window on Qt: the controls of the form description, shown as the form says and
+// passing every event on to the form's handler of the same name.
+#pragma once
+
+#include "form/KelpoMain.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+namespace Ui {
+class TForm1;
+}
+
+class QLineEdit;
+class QPushButton;
+
+namespace ui {
+
+class TMainWindow : public QMainWindow, public form::TFormView
+{
+    Q_OBJECT
+
+public:
+    // A window that shows its boxes and dialogs with Qt.
+    explicit TMainWindow(QWidget* parent = nullptr);
+    // A window that shows its boxes and dialogs through the given ones.
+    explicit TMainWindow(form::TDialogs& dialogs, QWidget* parent = nullptr);
+    ~TMainWindow() override;
+
+    void ShowText(form::TField field, const std::string& text) override;
+    void SetEnabled(form::TButton button, bool enabled) override;
+    void SetVisible(form::TIndicator indicator, bool visible) override;
+    void SetProgress(int percent) override;
+    form::TFunctionItem SelectedFunction() const override;
+    void Close() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TMainWindow(
+        std::unique_ptr<form::TDialogs> ownDialogs, form::TDialogs* dialogs, QWidget* parent);
+
+    QLineEdit* Edit(form::TField field) const;
+    QPushButton* Button(form::TButton button) const;
+    QWidget* Indicator(form::TIndicator indicator) const;
+
+    const std::unique_ptr<Ui::TForm1> ui;
+    const std::unique_ptr<form::TDialogs> OwnDialogs;
+    form::TForm1 Form;
+};
+
+} // namespace ui
