@@ -3,6 +3,7 @@
 
 #include "engine/pcf_format.h"
 #include "form/help_texts.h"
+#include "names/seed_name.h"
 #include "platform/file.h"
 
 #include <exception>
@@ -50,7 +51,8 @@ void TForm1::SetText(TField field, std::string text)
     if (held == text)
         return;
     held = std::move(text);
-    View.ShowText(field, held);
+    // The form keeps the recorded seed name's bytes for the run's check, and shows them readably.
+    View.ShowText(field, field == TField::Originalseed ? names::ReadableSeedName(held) : held);
     switch (field) {
     case TField::SeedFile:
         SeedFileChange();

@@ -6,6 +6,7 @@
 #include "support/fake_dialogs.h"
 #include "support/fake_form_view.h"
 #include "support/fake_run_view.h"
+#include "support/seed_name_cases.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -244,6 +245,76 @@ TEST_F(Form1Test, DifferenceFileShowsRecordedSeedAndDerivesFigureName)
     EXPECT_EQ(Field(TField::NewFile), Scratch.Path("robot.obj"));
     EXPECT_EQ(Dialogs.Events, (TEvents{ PcfDialog + "''", "beep" }));
     EXPECT_FALSE(Enabled(TButton::ConvertButton)) << "no seed chosen";
+}
+
+TEST_F(Form1Test, SeedNamesTravelInTheirRecordedBytesAndShowReadably)
+{
+    for (const auto& c : SeedNameCases) {
+        SCOPED_TRACE(c.Label);
+        TTempDir scratch;
+        TFakeFormView view;
+        TFakeDialogs dialogs;
+        form::TForm1 form(view, dialogs);
+        const std::string seed = scratch.Write(c.FileName, WindowsSeedContent);
+        const std::string figure = scratch.Write("robot.obj", WindowsFigureContent);
+        dialogs.ChosenFiles = { seed, figure };
+        view.Selected = TFunctionItem::Encode;
+        form.FunctiongroupClick();
+        form.SeedButtonClick();
+        form.TransferButtonClick();
+        form.ConvertButtonClick();
+        const std::string difference = TTempDir::Read(scratch.Path("robot.pcf"));
+        EXPECT_EQ(difference.substr(56, c.Recorded.size() + 1), c.Recorded + "\r");
+
+        // Decoded against a seed of each accepted name, in a folder of its own.
+        for (const auto& accepted : c.Accepted) {
+            SCOPED_TRACE(accepted);
+            const std::string other = scratch.Write("accepted/" + accepted, WindowsSeedContent);
+            const std::string pcf = scratch.Write("accepted/robot.pcf", difference);
+            std::filesystem::remove(scratch.Path("accepted/robot.obj"));
+            dialogs.ChosenFiles = { other, pcf };
+            dialogs.Events.clear();
+            view.Selected = TFunctionItem::Decode;
+            form.FunctiongroupClick();
+            form.SeedButtonClick();
+            form.DifferenceButtonClick();
+            EXPECT_EQ(view.Text(TField::Originalseed), c.Readable);
+            form.ConvertButtonClick();
+            EXPECT_EQ(TTempDir::Read(scratch.Path("accepted/robot.obj")), WindowsFigureContent);
+            std::filesystem::remove(other);
+            view.Selected = TFunctionItem::Encode;
+            form.FunctiongroupClick();
+        }
+    }
+}
+
+TEST_F(Form1Test, DifferenceFileMadeOnWindowsDecodesAgainstAUtf8Seed)
+{
+    const std::string seed = Obj("Röbot.obj", WindowsSeedContent);
+    const std::string pcf = Scratch.Write("robot.pcf", WindowsDifference());
+    Select(TFunctionItem::Decode);
+    ChooseSeed(seed);
+    ChooseDifference(pcf);
+    EXPECT_EQ(Field(TField::Originalseed), "Röbot.obj");
+    Form.ConvertButtonClick();
+    EXPECT_EQ(Dialogs.Events.back(), "notice Conversion Complete");
+    EXPECT_EQ(TTempDir::Read(Scratch.Path("robot.obj")), WindowsFigureContent);
+}
+
+TEST_F(Form1Test, DecodeOntoTheSeedItselfFailsAndKeepsTheSeed)
+{
+    // The figure's name follows from seed.pcf beside the seed: seed.obj, and the user says Yes.
+    const std::string seed = Obj("seed.obj", "v 1 2 3\n");
+    const std::string pcf = Pcf("seed.pcf");
+    Select(TFunctionItem::Decode);
+    ChooseSeed(seed);
+    Dialogs.PromptAnswers.push_back(TPromptAnswer::Yes);
+    ChooseDifference(pcf);
+    ASSERT_EQ(Field(TField::NewFile), seed);
+    Dialogs.Events.clear();
+    Form.ConvertButtonClick();
+    EXPECT_EQ(Dialogs.Events, (TEvents{ "error Output would replace the seed." }));
+    EXPECT_EQ(TTempDir::Read(seed), "v 1 2 3\n");
 }
 
 TEST_F(Form1Test, WrongSignatureAfterValidFileKeepsEarlierNames)
