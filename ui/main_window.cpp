@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPoint>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -124,17 +125,27 @@ TMainWindow::TMainWindow(
                 Form.FunctiongroupClick();
         });
 
-    for (QWidget* button : { ui->TransferButton, ui->DifferenceButton, ui->ConvertButton })
+    for (QWidget* button : { ui->SeedButton, ui->TransferButton, ui->DifferenceButton,
+             ui->ConvertButton, ui->ExitButton })
         button->installEventFilter(this);
 }
 
 TMainWindow::~TMainWindow() = default;
 
-// A disabled button shows no hint; Qt would show it.
+// A disabled button shows no hint; Qt would show it. Enter presses the focused button, as in
+// a Windows dialog; Qt's buttons outside a dialog take only Space.
 bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::ToolTip && !static_cast<QWidget*>(watched)->isEnabled())
+    auto* button = static_cast<QPushButton*>(watched);
+    if (event->type() == QEvent::ToolTip && !button->isEnabled())
         return true;
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && button->isEnabled()) {
+            button->click();
+            return true;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -5,8 +5,13 @@
 #include "ui/qt_text.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QProxyStyle>
+#include <QTimer>
+#include <QTreeView>
 
 namespace ui {
 namespace {
@@ -17,6 +22,30 @@ QString NameFilter(const form::TOpenDialog& dialog)
 {
     const QString pattern = ToQt(dialog.Pattern);
     return QStringLiteral("%1 (%2 %3)").arg(ToQt(dialog.FilterEntry), pattern, pattern.toUpper());
+}
+
+// Yes, No, Cancel from left to right on every desktop: some lay a box's buttons out the other
+// way round (GNOME, Xfce, MATE, Cinnamon put Cancel first and Yes last).
+class TWindowsButtonOrder : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+        QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_DialogButtonLayout)
+            return QDialogButtonBox::WinLayout;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// The sizes and dates in the detailed view would otherwise be cut ("424…KiB"), as wide as the
+// columns were when the dialog was last closed.
+void GiveColumnsRoom(QFileDialog& dialog)
+{
+    if (auto* details = dialog.findChild<QTreeView*>()) {
+        for (int column = 1; column < details->header()->count(); ++column)
+            details->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
 }
 
 } // namespace
@@ -34,8 +63,10 @@ void TQtDialogs::Notice(std::string_view text)
 
 platform::TPromptAnswer TQtDialogs::OverwritePrompt(std::string_view question)
 {
+    TWindowsButtonOrder buttonOrder; // outlives the box that uses it
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), ToQt(question),
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, Owner);
+    box.findChild<QDialogButtonBox*>()->setStyle(&buttonOrder);
     box.setDefaultButton(QMessageBox::Yes);
     // Esc and the close box both answer with the escape button.
     box.setEscapeButton(QMessageBox::Cancel);
@@ -65,6 +96,11 @@ std::optional<std::string> TQtDialogs::Execute(const form::TOpenDialog& dialog)
     // The chosen file need not exist; a missing one fails when it is opened, with its name.
     fileDialog.setFileMode(QFileDialog::AnyFile);
     fileDialog.setOption(QFileDialog::HideNameFilterDetails);
+    // Qt's own dialog on every desktop: the GTK one shows an entry's name only up to its first
+    // parenthesis, "Obj Files" for "Obj Files (*.OBJ)".
+    fileDialog.setOption(QFileDialog::DontUseNativeDialog);
+    // Its views exist, with the column widths it was last closed with, once it is shown.
+    QTimer::singleShot(0, &fileDialog, [&fileDialog] { GiveColumnsRoom(fileDialog); });
     fileDialog.setNameFilter(NameFilter(dialog));
     if (!dialog.FileName.empty())
         fileDialog.selectFile(ToQt(dialog.FileName));

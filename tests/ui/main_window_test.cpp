@@ -1,6 +1,7 @@
 // The window as it starts: every control, the window itself and its menu, hints and scrolling.
 #include "support/fake_dialogs.h"
 #include "ui/main_window.h"
+#include "ui/qt_printing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTest>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -178,6 +180,39 @@ TEST_F(MainWindowTest, TabOrderFollowsTheForm)
             widget = widget->nextInFocusChain();
         while (!(widget->focusPolicy() & Qt::TabFocus));
     }
+}
+
+TEST_F(MainWindowTest, TabVisitsTheFormsStopsAndNothingElse)
+{
+    Window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+    Control("SeedFile")->setFocus();
+    // The disabled buttons are skipped; after the last stop Tab comes round to the first.
+    const QStringList expected = { "SeedFile", "SeedButton", "NewFile", "ExitButton", "EncodeItem",
+        "DiffFile", "Originalseed", "SeedFile" };
+    QStringList visited;
+    for (int press = 0; press < expected.size(); ++press) {
+        visited << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(visited, expected);
+}
+
+TEST_F(MainWindowTest, EnterAndSpacePressTheFocusedButton)
+{
+    Window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+    for (const auto key : { Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space }) {
+        SCOPED_TRACE(key);
+        Dialogs.Events.clear();
+        Control("SeedButton")->setFocus();
+        QTest::keyClick(Control("SeedButton"), key);
+        EXPECT_EQ(
+            Dialogs.Events, (std::vector<std::string>{ "open Obj Files (*.OBJ) *.obj at ''" }));
+    }
+    Control("ExitButton")->setFocus();
+    QTest::keyClick(Control("ExitButton"), Qt::Key_Return);
+    EXPECT_FALSE(Window.isVisible()) << "Enter on Exit closes the window";
 }
 
 TEST_F(MainWindowTest, WindowHasItsCaptionPlaceAndMenu)

@@ -1,15 +1,21 @@
 // The boxes as Qt builds them, inspected while they are open.
 #include "support/temp_dir.h"
 #include "ui/qt_dialogs.h"
+#include "ui/qt_printing.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardItemModel>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -187,4 +193,63 @@ TEST_F(QtDialogsTest, OpenDialogShowsItsOneEntryAndOffersTheLastPath)
     EXPECT_EQ(Dialogs.Execute({ "Poser Coded Figure Files (*.PCF)", "*.pcf", {} }), std::nullopt);
     EXPECT_EQ(cancelled.Entries, QStringList{ "Poser Coded Figure Files (*.PCF)" });
     EXPECT_EQ(cancelled.Filters, QStringList{ "Poser Coded Figure Files (*.PCF) (*.pcf *.PCF)" });
+}
+
+TEST_F(QtDialogsTest, OpenDialogListsBothCasesOfTheExtensionAndShowsWholeColumns)
+{
+    TTempDir scratch;
+    scratch.Write("figs/robot.obj", "v 1 2 3\n");
+    scratch.Write("figs/LOUD.OBJ", "v 1 2 3\n");
+    scratch.Write("figs/notes.txt", "not a figure");
+    scratch.Write("figs/big.obj", std::string(434'807, 'v'));
+    QStringList listed;
+    QStringList cutColumns;
+    // Qt's dialog brings back the column widths it was last closed with, here a narrow size.
+    {
+        QStandardItemModel columns(0, 4);
+        QHeaderView header(Qt::Horizontal);
+        header.setModel(&columns);
+        header.resizeSection(1, 20);
+        QSettings(QSettings::UserScope, QStringLiteral("QtProject"))
+            .setValue(QStringLiteral("FileDialog/treeViewHeader"), header.saveState());
+    }
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            ADD_FAILURE() << "no dialog of Qt's own is open";
+            return;
+        }
+        auto* details = dialog->findChild<QTreeView*>("treeView");
+        // The folder is read in the background; 3 files are due.
+        for (int wait = 0; wait < 500 && details->model()->rowCount(details->rootIndex()) < 3;
+             ++wait)
+            QTest::qWait(10);
+        const QModelIndex root = details->rootIndex();
+        // Size, Type, Date Modified: each as wide as every cell of it needs, so none is elided.
+        // Sizes and dates arrive after the names, and the columns follow at the next layout.
+        QStyleOptionViewItem option;
+        option.initFrom(details);
+        const auto cutCells = [&] {
+            QStringList cut;
+            for (int row = 0; row < details->model()->rowCount(root); ++row) {
+                for (int column = 1; column < details->header()->count(); ++column) {
+                    const QModelIndex cell = details->model()->index(row, column, root);
+                    if (details->columnWidth(column)
+                        < details->itemDelegate()->sizeHint(option, cell).width())
+                        cut << cell.data().toString();
+                }
+            }
+            return cut;
+        };
+        for (int wait = 0; wait < 500 && !cutCells().isEmpty(); ++wait)
+            QTest::qWait(10);
+        cutColumns = cutCells();
+        for (int row = 0; row < details->model()->rowCount(root); ++row)
+            listed << details->model()->index(row, 0, root).data().toString();
+        dialog->reject();
+    });
+    Dialogs.Execute({ "Obj Files (*.OBJ)", "*.obj", scratch.Path("figs/robot.obj") });
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{ "LOUD.OBJ", "big.obj", "robot.obj" }));
+    EXPECT_EQ(cutColumns, QStringList{});
 }
