@@ -137,27 +137,37 @@ void TForm1::TransferButtonClick()
 void TForm1::DifferenceButtonClick()
 {
     Guarded([this] {
-        auto chosen = Dialogs.Execute(OpenDialog2);
-        if (!chosen)
-            return;
-        OpenDialog2.FileName = *chosen;
-        SetText(TField::DiffFile, std::move(*chosen));
-        auto difference = platform::TInputFile::Open(DiffFile);
-        // The size itself is not needed, but a file beyond the 32-bit range fails here.
-        difference.Size();
-        const auto header = engine::ReadPcfHeader(difference,
-            [this](const std::string& seedName) { SetText(TField::Originalseed, seedName); });
-        if (!header) {
-            Dialogs.AlertBeep();
-            Dialogs.Notice(engine::InvalidPcfFormatText);
-            difference.Close();
-            return;
-        }
-        SetText(TField::NewFile, names::FigureNameFor(DiffFile));
-        ApplyGuardDecision(names::GuardExistingFile(NewFile, names::FigureExistsQuestion, Dialogs),
-            TField::NewFile);
-        difference.Close();
+        if (auto chosen = Dialogs.Execute(OpenDialog2))
+            ReadDifferenceFile(std::move(*chosen));
     });
+}
+
+void TForm1::OpenDifferenceFile(const std::string& path)
+{
+    View.SelectFunction(TFunctionItem::Decode);
+    FunctiongroupClick();
+    Guarded([this, &path] { ReadDifferenceFile(path); });
+}
+
+void TForm1::ReadDifferenceFile(std::string path)
+{
+    OpenDialog2.FileName = path;
+    SetText(TField::DiffFile, std::move(path));
+    auto difference = platform::TInputFile::Open(DiffFile);
+    // The size itself is not needed, but a file beyond the 32-bit range fails here.
+    difference.Size();
+    const auto header = engine::ReadPcfHeader(difference,
+        [this](const std::string& seedName) { SetText(TField::Originalseed, seedName); });
+    if (!header) {
+        Dialogs.AlertBeep();
+        Dialogs.Notice(engine::InvalidPcfFormatText);
+        difference.Close();
+        return;
+    }
+    SetText(TField::NewFile, names::FigureNameFor(DiffFile));
+    ApplyGuardDecision(
+        names::GuardExistingFile(NewFile, names::FigureExistsQuestion, Dialogs), TField::NewFile);
+    difference.Close();
 }
 
 void TForm1::ApplyGuardDecision(const names::TGuardDecision& decision, TField field)

@@ -34,6 +34,10 @@ public:
     void Instructions1Click();
     void About1Click();
 
+    // What a start with a difference file does once the window is up: as if the user had
+    // selected Decode and chosen the file with Difference File.
+    void OpenDifferenceFile(const std::string& path);
+
 private:
     // A field's change handler runs whenever the form changes that field's text, also from
     // another handler, and not when the field is given the text it already holds. The form runs
@@ -41,6 +45,10 @@ private:
     void SeedFileChange();
     void NewFileChange();
     void DiffFileChange();
+
+    // Difference File after its dialog: the path into DiffFile, the recorded seed name shown,
+    // the figure named after the file, and the question if that figure exists.
+    void ReadDifferenceFile(std::string path);
 
     std::string& Text(TField field);
     void SetText(TField field, std::string text);

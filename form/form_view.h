@@ -35,6 +35,8 @@ public:
     virtual void SetProgress(int percent) = 0;
     // The item the user has selected in the Function group, None until the first choice.
     virtual TFunctionItem SelectedFunction() const = 0;
+    // Shows the item as selected, as the user's click would, but without its click's event.
+    virtual void SelectFunction(TFunctionItem item) = 0;
     // Closes the main window, which ends the program.
     virtual void Close() = 0;
 };

@@ -1,4 +1,5 @@
-// Starts Quillmesh Kelpo: one window, no command line, no settings.
+// Starts Quillmesh Kelpo: one window, no settings. A difference file given on the command line,
+// as a file manager gives one, is opened for Decode once the window is up.
 #include "platform/file.h"
 #include "ui/main_window.h"
 
@@ -11,5 +12,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Kelpo101"));
     ui::TMainWindow Form1;
     Form1.show();
+    // Qt has taken its own options out of argv; the name stays the file system's bytes.
+    if (argc > 1)
+        Form1.OpenDifferenceFileWhenShown(argv[1]);
     return QApplication::exec();
 }

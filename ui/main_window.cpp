@@ -11,8 +11,10 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPoint>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTimer>
 
 #include <cmath>
 
@@ -85,6 +87,7 @@ TMainWindow::TMainWindow(
     : QMainWindow(parent)
     , ui(std::make_unique<Ui::TForm1>())
     , OwnDialogs(std::move(ownDialogs))
+    , FunctionItems(new QButtonGroup(this))
     , Form(*this, dialogs ? *dialogs : *OwnDialogs)
 {
     LoadWindowImages();
@@ -116,11 +119,10 @@ TMainWindow::TMainWindow(
     forward(ui->Instructions1, &QAction::triggered, &form::TForm1::Instructions1Click);
     forward(ui->About1, &QAction::triggered, &form::TForm1::About1Click);
     // The group's click is the selection of another item.
-    auto* functionItems = new QButtonGroup(this);
-    functionItems->addButton(ui->EncodeItem);
-    functionItems->addButton(ui->DecodeItem);
+    FunctionItems->addButton(ui->EncodeItem);
+    FunctionItems->addButton(ui->DecodeItem);
     connect(
-        functionItems, &QButtonGroup::buttonToggled, this, [this](QAbstractButton*, bool checked) {
+        FunctionItems, &QButtonGroup::buttonToggled, this, [this](QAbstractButton*, bool checked) {
             if (checked)
                 Form.FunctiongroupClick();
         });
@@ -224,6 +226,18 @@ form::TFunctionItem TMainWindow::SelectedFunction() const
     return form::TFunctionItem::None;
 }
 
+void TMainWindow::SelectFunction(form::TFunctionItem item)
+{
+    const QSignalBlocker noClick(FunctionItems);
+    ui->EncodeItem->setChecked(item == form::TFunctionItem::Encode);
+    ui->DecodeItem->setChecked(item == form::TFunctionItem::Decode);
+}
+
 void TMainWindow::Close() { close(); }
+
+void TMainWindow::OpenDifferenceFileWhenShown(std::string path)
+{
+    QTimer::singleShot(0, this, [this, path = std::move(path)] { Form.OpenDifferenceFile(path); });
+}
 
 } // namespace ui

@@ -12,6 +12,7 @@ namespace Ui {
 class TForm1;
 }
 
+class QButtonGroup;
 class QLineEdit;
 class QPushButton;
 
@@ -33,7 +34,12 @@ public:
     void SetVisible(form::TIndicator indicator, bool visible) override;
     void SetProgress(int percent) override;
     form::TFunctionItem SelectedFunction() const override;
+    void SelectFunction(form::TFunctionItem item) override;
     void Close() override;
+
+    // Started with a difference file: hands it to the form once the event loop runs, so that its
+    // boxes come up over the window.
+    void OpenDifferenceFileWhenShown(std::string path);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,6 +54,7 @@ private:
 
     const std::unique_ptr<Ui::TForm1> ui;
     const std::unique_ptr<form::TDialogs> OwnDialogs;
+    QButtonGroup* FunctionItems;
     form::TForm1 Form;
 };
 

@@ -573,12 +573,13 @@ class Aborted(DriveError):
     """The test was interrupted (signal, or its overall time limit ran out)."""
 
 
-def run_test(name, binary, drive, *, watchdog=90, keep_files_on_failure=True):
+def run_test(name, binary, drive, *, args=(), prepare=None, watchdog=90, keep_files_on_failure=True):
     """Run one end-to-end test and return its exit status (0: every check passed).
 
-    Makes a scratch dir (on tmpfs) as the program's working dir, starts a
-    GuiSession running `binary` there, and calls drive(checks, driver,
-    session, tmpdir). Whatever happens, every process is ended and the
+    Makes a scratch dir (on tmpfs) as the program's working dir, lets
+    prepare(tmpdir) put files there and return the program's arguments
+    (default: args), starts a GuiSession running `binary` with them there,
+    and calls drive(checks, driver, session, tmpdir). Whatever happens, every process is ended and the
     last check is that none is left. SIGTERM, SIGINT and the watchdog
     (seconds) abort the drive cleanly.
     """
@@ -597,7 +598,9 @@ def run_test(name, binary, drive, *, watchdog=90, keep_files_on_failure=True):
 
     shm = "/dev/shm" if os.access("/dev/shm", os.W_OK) else None
     tmp = os.path.realpath(tempfile.mkdtemp(prefix=f"kelpo-e2e-{name}-", dir=shm))
-    session = GuiSession([binary], cwd=tmp)
+    if prepare is not None:
+        args = prepare(tmp)
+    session = GuiSession([binary, *args], cwd=tmp)
     try:
         with session:
             d = Driver(session)

@@ -317,6 +317,48 @@ TEST_F(Form1Test, DecodeOntoTheSeedItselfFailsAndKeepsTheSeed)
     EXPECT_EQ(TTempDir::Read(seed), "v 1 2 3\n");
 }
 
+TEST_F(Form1Test, StartWithADifferenceFileActsAsDecodeAndDifferenceFile)
+{
+    const std::string robot = Pcf("robot.pcf");
+    const std::string known = Pcf("known.pcf");
+    Obj("known.obj");
+    const std::string notPcf = Obj("figure.pcf", "v 1 2 3\n");
+    struct TCase
+    {
+        std::string Path;
+        TEvents Boxes;
+        std::string Originalseed;
+        std::string NewFile;
+    };
+    const TCase cases[] = {
+        { robot, { "beep" }, "seed.obj", Scratch.Path("robot.obj") },
+        { known, { "prompt Figure File already exists. Overwrite?", "beep" }, "seed.obj",
+            Scratch.Path("known.obj") },
+        { notPcf, { "beep", "notice Invalid PCF Format" }, "", "" },
+        { Scratch.Path("absent.pcf"), { "error File not found." }, "", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path);
+        TFakeFormView view;
+        TFakeDialogs dialogs;
+        dialogs.PromptAnswers.push_back(TPromptAnswer::Yes);
+        form::TForm1 form(view, dialogs);
+        form.OpenDifferenceFile(c.Path);
+        EXPECT_EQ(view.Selected, TFunctionItem::Decode);
+        EXPECT_TRUE(view.Enabled(TButton::DifferenceButton));
+        EXPECT_TRUE(view.Visible(TIndicator::UpArrers));
+        EXPECT_EQ(view.Text(TField::DiffFile), c.Path);
+        EXPECT_EQ(view.Text(TField::Originalseed), c.Originalseed);
+        EXPECT_EQ(view.Text(TField::NewFile), c.NewFile);
+        EXPECT_EQ(dialogs.Events, c.Boxes) << "no dialog, only what choosing the file shows";
+
+        dialogs.Events.clear();
+        form.DifferenceButtonClick();
+        EXPECT_EQ(dialogs.Events, (TEvents{ PcfDialog + "'" + c.Path + "'" }))
+            << "Difference File offers the file as if chosen through it";
+    }
+}
+
 TEST_F(Form1Test, WrongSignatureAfterValidFileKeepsEarlierNames)
 {
     ChooseSeed(Obj("seed.obj"));

@@ -32,6 +32,7 @@ public:
     }
     void SetProgress(int percent) override { Progress = percent; }
     form::TFunctionItem SelectedFunction() const override { return Selected; }
+    void SelectFunction(form::TFunctionItem item) override { Selected = item; }
     void Close() override { Closed = true; }
 
 private:

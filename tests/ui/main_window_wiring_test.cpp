@@ -145,4 +145,10 @@ TEST_F(MainWindowWiringTest, ViewShowsWhatTheFormSaysInTheControlItNames)
     EXPECT_EQ(view.SelectedFunction(), form::TFunctionItem::Decode);
     Control<QRadioButton>("EncodeItem")->click();
     EXPECT_EQ(view.SelectedFunction(), form::TFunctionItem::Encode);
+
+    // Selected by the form, not clicked: the Figure File button stays as Encode left it.
+    view.SelectFunction(form::TFunctionItem::Decode);
+    EXPECT_TRUE(Control<QRadioButton>("DecodeItem")->isChecked());
+    EXPECT_FALSE(Control<QRadioButton>("EncodeItem")->isChecked());
+    EXPECT_TRUE(Enabled("TransferButton")) << "the selection ran the group's click";
 }
