@@ -4,12 +4,11 @@
 #include "engine/conversion.h"
 #include "engine/pcf_format.h"
 #include "names/partner_names.h"
+#include "platform/console.h"
 #include "platform/failure.h"
 #include "platform/file.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <filesystem>
 #include <initializer_list>
 #include <iostream>
 #include <optional>
@@ -82,7 +81,7 @@ TCommand CommandNamed(std::string_view name)
     throw TUsageError("unknown command '" + std::string(name) + "'");
 }
 
-TArguments ParseArguments(std::span<char* const> words)
+TArguments ParseArguments(std::span<const std::string> words)
 {
     if (words.empty())
         throw TUsageError("no command given");
@@ -126,9 +125,11 @@ TArguments ParseArguments(std::span<char* const> words)
 // A size that cannot be learnt counts as none: it only decides how the run is shown.
 std::uintmax_t SizeOf(const std::string& path)
 {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    return error ? 0 : size;
+    try {
+        return static_cast<std::uintmax_t>(platform::TInputFile::Open(path).Size());
+    } catch (const platform::TFailure&) {
+        return 0;
+    }
 }
 
 // The window asks before it replaces a file; here -f is the answer given in advance. Replacing
@@ -236,7 +237,7 @@ void Info(const TArguments& arguments)
               << "\ndata: " << dataBytes << '\n';
 }
 
-int Run(std::span<char* const> words)
+int Run(std::span<const std::string> words)
 {
     try {
         const TArguments arguments = ParseArguments(words);
@@ -259,7 +260,9 @@ int Run(std::span<char* const> words)
         }
         // A script must not take a full disk or a closed pipe for the answer it asked for.
         if (!std::cout.flush())
-            throw platform::TFailure(platform::SystemFailureText(errno), "standard output");
+            throw platform::TFailure(
+                platform::SystemFailureText(platform::LastStandardStreamError()),
+                "standard output");
         return 0;
     } catch (const TUsageError& error) {
         std::cerr << ProgramName << ": " << error.what() << '\n' << UsageText;
@@ -279,6 +282,5 @@ int Run(std::span<char* const> words)
 int main(int argc, char** argv)
 {
     platform::RemoveUnfinishedOutputOnInterrupt();
-    const std::span<char* const> words(argv, static_cast<std::size_t>(argc));
-    return Run(words.empty() ? words : words.subspan(1));
+    return Run(platform::ProgramArguments(argc, argv));
 }

@@ -47,7 +47,8 @@ public:
 
     const std::string& Path() const noexcept { return FilePath; }
 
-    // The size in bytes; a file beyond the 32-bit signed range fails with "Range check error".
+    // The size in bytes measured at open; a file beyond the 32-bit signed range fails with
+    // "Range check error".
     std::int32_t Size() const;
     // Reads up to buffer.size() bytes and returns how many it read; fewer only at the end.
     int Read(std::span<unsigned char> buffer);
@@ -62,10 +63,14 @@ private:
 
     std::intptr_t Handle;
     std::string FilePath;
+    std::int64_t SizeAtOpen = 0;
     std::unique_ptr<TTransferChunk> Chunk;
     int ChunkBegin = 0;
     int ChunkEnd = 0;
 };
+
+// What Commit() does when a file of the target's name exists by then.
+enum class TExistingTarget { Replace, Keep };
 
 // A new content for a path, written beside it under a temporary name and put in its place
 // by Commit(); a symbolic link keeps pointing at the file, which gets the new content. Until then
@@ -75,8 +80,10 @@ class TOutputFile
 {
 public:
     // Fails as TInputFile::Open for the target's folder, and with "File access denied"
-    // when the target exists but may not be written.
-    static TOutputFile Create(const std::string& path);
+    // when the target exists but may not be written. With Keep, Commit() refuses to replace a
+    // file that appeared meanwhile: "File already exists".
+    static TOutputFile Create(
+        const std::string& path, TExistingTarget existing = TExistingTarget::Replace);
 
     TOutputFile(TOutputFile&& other) noexcept;
     TOutputFile& operator=(TOutputFile&& other) noexcept;
@@ -92,7 +99,7 @@ public:
 
 private:
     TOutputFile(std::intptr_t handle, std::string path, std::string targetPath,
-        std::string temporaryPath, bool replaces);
+        std::string temporaryPath, bool replaces, TExistingTarget existing);
     void Flush();
     void Discard() noexcept;
 
@@ -101,6 +108,7 @@ private:
     std::string TargetPath; // FilePath, or the file it links to
     std::string TemporaryPath;
     bool ReplacesExistingFile;
+    TExistingTarget ExistingTarget;
     std::unique_ptr<TTransferChunk> Chunk;
     int ChunkFill = 0;
 };

@@ -155,7 +155,12 @@ TInputFile TInputFile::Open(const std::string& path)
     while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0)
         throw OpenFailure(errno, path);
-    return TInputFile(descriptor, path);
+    TInputFile input(descriptor, path);
+    struct stat status = {};
+    if (::fstat(descriptor, &status) != 0)
+        throw SystemFailure(errno, path);
+    input.SizeAtOpen = status.st_size;
+    return input;
 }
 
 TInputFile::TInputFile(std::intptr_t handle, std::string path)
@@ -167,6 +172,7 @@ TInputFile::TInputFile(std::intptr_t handle, std::string path)
 TInputFile::TInputFile(TInputFile&& other) noexcept
     : Handle(std::exchange(other.Handle, NoHandle))
     , FilePath(std::move(other.FilePath))
+    , SizeAtOpen(other.SizeAtOpen)
     , Chunk(std::move(other.Chunk))
     , ChunkBegin(other.ChunkBegin)
     , ChunkEnd(other.ChunkEnd)
@@ -179,6 +185,7 @@ TInputFile& TInputFile::operator=(TInputFile&& other) noexcept
             ::close(Descriptor(Handle));
         Handle = std::exchange(other.Handle, NoHandle);
         FilePath = std::move(other.FilePath);
+        SizeAtOpen = other.SizeAtOpen;
         Chunk = std::move(other.Chunk);
         ChunkBegin = other.ChunkBegin;
         ChunkEnd = other.ChunkEnd;
@@ -194,12 +201,9 @@ TInputFile::~TInputFile()
 
 std::int32_t TInputFile::Size() const
 {
-    struct stat status = {};
-    if (::fstat(Descriptor(Handle), &status) != 0)
-        throw SystemFailure(errno, FilePath);
-    if (status.st_size > INT32_MAX)
+    if (SizeAtOpen > INT32_MAX)
         throw TFailure(RangeCheckErrorText, FilePath);
-    return static_cast<std::int32_t>(status.st_size);
+    return static_cast<std::int32_t>(SizeAtOpen);
 }
 
 bool TInputFile::Refill()
@@ -243,7 +247,7 @@ void TInputFile::Close()
         throw SystemFailure(errno, FilePath);
 }
 
-TOutputFile TOutputFile::Create(const std::string& path)
+TOutputFile TOutputFile::Create(const std::string& path, TExistingTarget existing)
 {
     std::string targetPath = LinkedFileOf(path);
     struct stat target = {};
@@ -265,8 +269,8 @@ TOutputFile TOutputFile::Create(const std::string& path)
             continue;
         if (descriptor < 0)
             throw OpenFailure(errno, path);
-        TOutputFile output(
-            descriptor, path, std::move(targetPath), std::move(temporaryPath), replaces);
+        TOutputFile output(descriptor, path, std::move(targetPath), std::move(temporaryPath),
+            replaces, existing);
         if (replaces) {
             // Only root may give a file away; anyone else's replacement becomes their own.
             [[maybe_unused]] const int ownerKept
@@ -279,12 +283,13 @@ TOutputFile TOutputFile::Create(const std::string& path)
 }
 
 TOutputFile::TOutputFile(std::intptr_t handle, std::string path, std::string targetPath,
-    std::string temporaryPath, bool replaces)
+    std::string temporaryPath, bool replaces, TExistingTarget existing)
     : Handle(handle)
     , FilePath(std::move(path))
     , TargetPath(std::move(targetPath))
     , TemporaryPath(std::move(temporaryPath))
     , ReplacesExistingFile(replaces)
+    , ExistingTarget(existing)
     , Chunk(std::make_unique_for_overwrite<TTransferChunk>())
 {
     RememberUnfinishedOutput(TemporaryPath);
@@ -296,6 +301,7 @@ TOutputFile::TOutputFile(TOutputFile&& other) noexcept
     , TargetPath(std::move(other.TargetPath))
     , TemporaryPath(std::move(other.TemporaryPath))
     , ReplacesExistingFile(other.ReplacesExistingFile)
+    , ExistingTarget(other.ExistingTarget)
     , Chunk(std::move(other.Chunk))
     , ChunkFill(other.ChunkFill)
 { }
@@ -309,6 +315,7 @@ TOutputFile& TOutputFile::operator=(TOutputFile&& other) noexcept
         TargetPath = std::move(other.TargetPath);
         TemporaryPath = std::move(other.TemporaryPath);
         ReplacesExistingFile = other.ReplacesExistingFile;
+        ExistingTarget = other.ExistingTarget;
         Chunk = std::move(other.Chunk);
         ChunkFill = other.ChunkFill;
     }
@@ -369,11 +376,17 @@ void TOutputFile::Commit()
     if (ReplacesExistingFile && ::fsync(Descriptor(Handle)) != 0)
         throw SystemFailure(errno, FilePath);
     const bool closed = ::close(Descriptor(std::exchange(Handle, NoHandle))) == 0;
-    const bool published = closed && ::rename(TemporaryPath.c_str(), TargetPath.c_str()) == 0;
+    // Without replacing, the check and the move are one step: a file that appeared meanwhile
+    // stays as it is.
+    const unsigned flags = ExistingTarget == TExistingTarget::Keep ? RENAME_NOREPLACE : 0;
+    const bool published = closed
+        && ::renameat2(AT_FDCWD, TemporaryPath.c_str(), AT_FDCWD, TargetPath.c_str(), flags) == 0;
     const int errorCode = errno;
     if (!published)
         ::unlink(TemporaryPath.c_str());
     ForgetUnfinishedOutput(TemporaryPath);
+    if (!published && errorCode == EEXIST)
+        throw TFailure(FileAlreadyExistsText, FilePath);
     if (!published)
         throw SystemFailure(errorCode, FilePath);
 }

@@ -2,15 +2,19 @@
 #include "engine/conversion.h"
 #include "engine/pcf_format.h"
 #include "platform/failure.h"
-#include "support/child_process.h"
 #include "support/fake_run_view.h"
 #include "support/temp_dir.h"
 #include "support/text_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <filesystem>
+
+#ifndef _WIN32
+#include "support/child_process.h"
+
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -151,7 +155,7 @@ TEST_F(ConversionTest, SeedNameCheckIsExactCaseSensitiveAndIgnoresTheFolder)
         View.Events.clear();
         auto decode = DecodeRequest(encode.DiffFile);
         decode.SeedFile = Scratch.Path(c.SeedFile);
-        ::unlink(decode.NewFile.c_str());
+        std::filesystem::remove(decode.NewFile);
         engine::RunConversion(decode, View);
         if (c.Accepted) {
             EXPECT_EQ(View.Events.back(), "notice Conversion Complete");
@@ -242,23 +246,6 @@ TEST_F(ConversionTest, DecodeOntoTheSeedReadsItBeforeReplacingIt)
     EXPECT_EQ(TTempDir::Read(Scratch.Path("seed.obj")), "v 1 2 3\nv 4 5 7\ng arm\n");
 }
 
-TEST_F(ConversionTest, ReadOnlyInputsConvert)
-{
-    auto encode = EncodeRequest("v 1 2 3\n", "v 1 2 4\n");
-    std::filesystem::create_directory(Scratch.Path("shared"));
-    ::chmod(Scratch.Path("shared").c_str(), 0777);
-    encode.DiffFile = Scratch.Path("shared/figure.pcf");
-    ::chmod(encode.SeedFile.c_str(), 0444);
-    ::chmod(encode.NewFile.c_str(), 0444);
-    EXPECT_EQ(FailureTextInChild([&] {
-        BecomeUnprivileged();
-        TFakeRunView view;
-        engine::RunConversion(encode, view);
-    }),
-        "no failure");
-    EXPECT_TRUE(std::filesystem::exists(encode.DiffFile));
-}
-
 TEST_F(ConversionTest, FileFailuresNameTheCondition)
 {
     const auto valid = EncodeRequest("v 1 2 3\n", "v 1 2 4\n");
@@ -289,6 +276,37 @@ TEST_F(ConversionTest, FileFailuresNameTheCondition)
     }
 }
 
+TEST_F(ConversionTest, InputBeyondTwoGibibytesFailsBeforeAnythingIsWritten)
+{
+    const auto request = EncodeRequest("v 1 2 3\n", "");
+    std::filesystem::resize_file(request.NewFile, 2147483648LL);
+    const std::string existing = Scratch.Write("figure.pcf", "the user's earlier file");
+
+    EXPECT_EQ(FailureText(request), "Range check error");
+    EXPECT_EQ(TTempDir::Read(existing), "the user's earlier file");
+    EXPECT_EQ(View.Events, (TEvents{ "hide-arrows" }));
+}
+
+#ifndef _WIN32
+// These need a child process: one with fewer rights than root, or one whose files stop growing.
+
+TEST_F(ConversionTest, ReadOnlyInputsConvert)
+{
+    auto encode = EncodeRequest("v 1 2 3\n", "v 1 2 4\n");
+    std::filesystem::create_directory(Scratch.Path("shared"));
+    ::chmod(Scratch.Path("shared").c_str(), 0777);
+    encode.DiffFile = Scratch.Path("shared/figure.pcf");
+    ::chmod(encode.SeedFile.c_str(), 0444);
+    ::chmod(encode.NewFile.c_str(), 0444);
+    EXPECT_EQ(FailureTextInChild([&] {
+        BecomeUnprivileged();
+        TFakeRunView view;
+        engine::RunConversion(encode, view);
+    }),
+        "no failure");
+    EXPECT_TRUE(std::filesystem::exists(encode.DiffFile));
+}
+
 TEST_F(ConversionTest, UnreadableSeedIsFileAccessDenied)
 {
     const auto request = EncodeRequest("v 1 2 3\n", "v 1 2 4\n");
@@ -313,16 +331,4 @@ TEST_F(ConversionTest, ShortWriteMidRunIsDiskFullAndLeavesNoOutput)
     EXPECT_FALSE(std::filesystem::exists(request.DiffFile));
     EXPECT_EQ(Scratch.Listing().find(".tmp"), std::string::npos) << Scratch.Listing();
 }
-
-TEST_F(ConversionTest, InputBeyondTwoGibibytesFailsBeforeAnythingIsWritten)
-{
-    const auto request = EncodeRequest("v 1 2 3\n", "");
-    const int descriptor = ::open(request.NewFile.c_str(), O_WRONLY);
-    ASSERT_EQ(::ftruncate(descriptor, 2147483648LL), 0);
-    ::close(descriptor);
-    const std::string existing = Scratch.Write("figure.pcf", "the user's earlier file");
-
-    EXPECT_EQ(FailureText(request), "Range check error");
-    EXPECT_EQ(TTempDir::Read(existing), "the user's earlier file");
-    EXPECT_EQ(View.Events, (TEvents{ "hide-arrows" }));
-}
+#endif

@@ -1,17 +1,15 @@
-// The file layer on the real file system: failure texts, read-only inputs, buffered reads and
-// outputs that replace their target only when committed.
+// The file layer on the real file system, as every system's implementation behaves: failure
+// texts, read-only inputs, buffered reads and outputs that replace their target only when
+// committed.
 #include "platform/failure.h"
 #include "platform/file.h"
-#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -35,13 +33,6 @@ std::string CreateFailureText(const std::string& path)
         return failure.what();
     }
     return "no failure";
-}
-
-mode_t PermissionsOf(const std::string& path)
-{
-    struct stat status = {};
-    ::stat(path.c_str(), &status);
-    return status.st_mode & 07777;
 }
 
 std::span<const unsigned char> Bytes(std::string_view text)
@@ -77,32 +68,13 @@ TEST(File, ReadOnlyInputOpensAndReads)
 {
     TTempDir scratch;
     const std::string path = scratch.Write("seed.obj", "v 1 2 3\n");
-    ::chmod(path.c_str(), 0444);
+    using std::filesystem::perms;
+    std::filesystem::permissions(path, perms::owner_read | perms::group_read | perms::others_read);
     auto input = platform::TInputFile::Open(path);
     EXPECT_EQ(input.Size(), 8);
     std::vector<unsigned char> buffer(20);
     EXPECT_EQ(input.Read(buffer), 8);
     EXPECT_EQ(input.Read(buffer), 0);
-}
-
-TEST(File, UnreadableInputAndUnwritableFolderAreAccessDenied)
-{
-    TTempDir scratch;
-    const std::string secret = scratch.Write("secret.obj", "v 1 2 3\n");
-    ::chmod(secret.c_str(), 0000);
-    std::filesystem::create_directory(scratch.Path("locked"));
-    ::chmod(scratch.Path("locked").c_str(), 0555);
-
-    EXPECT_EQ(FailureTextInChild([&] {
-        BecomeUnprivileged();
-        platform::TInputFile::Open(secret);
-    }),
-        "File access denied");
-    EXPECT_EQ(FailureTextInChild([&] {
-        BecomeUnprivileged();
-        platform::TOutputFile::Create(scratch.Path("locked/out.pcf"));
-    }),
-        "File access denied");
 }
 
 TEST(File, ReadsLargerThanOneChunkArriveWhole)
@@ -136,10 +108,8 @@ TEST(File, ReadByteAtEndIsReadBeyondEndOfFile)
 TEST(File, SizeBeyondTheSignedThirtyTwoBitRangeIsRangeCheckError)
 {
     TTempDir scratch;
-    const std::string path = scratch.Path("huge.obj");
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_EQ(::ftruncate(descriptor, 2147483648LL), 0) << "sparse files are not supported here";
-    ::close(descriptor);
+    const std::string path = scratch.Write("huge.obj", "");
+    std::filesystem::resize_file(path, 2147483648LL);
 
     auto input = platform::TInputFile::Open(path);
     try {
@@ -156,20 +126,18 @@ TEST(File, SameExistingFileFollowsTheFileNotTheName)
     const std::string seed = scratch.Write("seed.obj", "v 1 2 3\n");
     const std::string twin = scratch.Write("twin.obj", "v 1 2 3\n");
     std::filesystem::create_hard_link(seed, scratch.Path("hard.obj"));
-    std::filesystem::create_symlink("seed.obj", scratch.Path("soft.obj"));
     struct TCase
     {
         std::string First;
         std::string Second;
         bool Same;
     };
-    // Only the file counts: other spellings and links of it are the same, an equal copy is not,
-    // and a name with no file behind it is the same as nothing, not even as itself.
+    // Only the file counts: other spellings and hard links of it are the same, an equal copy is
+    // not, and a name with no file behind it is the same as nothing, not even as itself.
     const TCase cases[] = {
         { seed, seed, true },
         { seed, scratch.Path("./seed.obj"), true },
         { seed, scratch.Path("hard.obj"), true },
-        { scratch.Path("soft.obj"), seed, true },
         { seed, twin, false },
         { seed, scratch.Path("absent.obj"), false },
         { scratch.Path("absent.obj"), scratch.Path("absent.obj"), false },
@@ -177,6 +145,49 @@ TEST(File, SameExistingFileFollowsTheFileNotTheName)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.First + " and " + c.Second);
         EXPECT_EQ(platform::SameExistingFile(c.First, c.Second), c.Same);
+    }
+}
+
+TEST(File, SizeIsTheOneMeasuredAtOpen)
+{
+    TTempDir scratch;
+    const std::string path = scratch.Write("growing.obj", "v 1 2 3\n");
+    auto input = platform::TInputFile::Open(path);
+    std::ofstream(path, std::ios::binary | std::ios::app) << "v 4 5 6\n";
+    EXPECT_EQ(input.Size(), 8);
+}
+
+TEST(File, KeptTargetIsNotReplacedByTheCommit)
+{
+    struct TCase
+    {
+        const char* Label;
+        platform::TExistingTarget Existing;
+        const char* Outcome;
+        const char* TargetAfter;
+    };
+    // The target appears while the output is being written, as from a second run.
+    const TCase cases[] = {
+        { "keep", platform::TExistingTarget::Keep, "File already exists", "the other run's" },
+        { "replace", platform::TExistingTarget::Replace, "no failure", "this run's" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TTempDir scratch;
+        const std::string target = scratch.Path("figure.pcf");
+        auto output = platform::TOutputFile::Create(target, c.Existing);
+        output.Write(Bytes("this run's"));
+        scratch.Write("figure.pcf", "the other run's");
+        std::string outcome = "no failure";
+        try {
+            output.Commit();
+        } catch (const platform::TFailure& failure) {
+            outcome = failure.what();
+            EXPECT_EQ(failure.Path(), target);
+        }
+        EXPECT_EQ(outcome, c.Outcome);
+        EXPECT_EQ(TTempDir::Read(target), c.TargetAfter);
+        EXPECT_EQ(scratch.Listing(), "figure.pcf ");
     }
 }
 
@@ -208,77 +219,4 @@ TEST(File, AbandonedReplacementLeavesTargetUnchanged)
     }
     EXPECT_EQ(TTempDir::Read(target), "the user's file");
     EXPECT_EQ(scratch.Listing(), "figure.pcf ");
-}
-
-TEST(File, ReplacementKeepsPermissionsAndNewFileFollowsUmask)
-{
-    TTempDir scratch;
-    const std::string existing = scratch.Write("existing.obj", "old");
-    ::chmod(existing.c_str(), 0640);
-    auto replacement = platform::TOutputFile::Create(existing);
-    replacement.Write(Bytes("new"));
-    replacement.Commit();
-    EXPECT_EQ(TTempDir::Read(existing), "new");
-    EXPECT_EQ(PermissionsOf(existing), 0640u);
-
-    const mode_t previousMask = ::umask(022);
-    auto fresh = platform::TOutputFile::Create(scratch.Path("fresh.obj"));
-    ::umask(previousMask);
-    fresh.Commit();
-    EXPECT_EQ(PermissionsOf(scratch.Path("fresh.obj")), 0644u);
-}
-
-TEST(File, ReplacingThroughALinkKeepsTheLink)
-{
-    TTempDir scratch;
-    const std::string figure = scratch.Write("figures/robot.obj", "old");
-    const std::string link = scratch.Path("robot.obj");
-    std::filesystem::create_symlink(figure, link);
-    auto output = platform::TOutputFile::Create(link);
-    output.Write(Bytes("new"));
-    output.Commit();
-    EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(TTempDir::Read(figure), "new");
-}
-
-TEST(File, InterruptRemovesTheUnfinishedOutput)
-{
-    TTempDir scratch;
-    const std::string target = scratch.Write("figure.pcf", "the user's file");
-    const std::string outcome = FailureTextInChild([&] {
-        platform::RemoveUnfinishedOutputOnInterrupt();
-        auto output = platform::TOutputFile::Create(target);
-        output.Write(Bytes("partial"));
-        ::raise(SIGTERM);
-    });
-    EXPECT_EQ(outcome, "") << "the child was to end by the signal, with its output begun";
-    EXPECT_EQ(scratch.Listing(), "figure.pcf ");
-    EXPECT_EQ(TTempDir::Read(target), "the user's file");
-}
-
-TEST(File, ReadOnlyTargetIsNotReplaced)
-{
-    TTempDir scratch;
-    const std::string target = scratch.Write("kept.pcf", "kept");
-    ::chmod(target.c_str(), 0444);
-    EXPECT_EQ(FailureTextInChild([&] {
-        BecomeUnprivileged();
-        platform::TOutputFile::Create(target);
-    }),
-        "File access denied");
-    EXPECT_EQ(TTempDir::Read(target), "kept");
-}
-
-TEST(File, ShortWriteIsDiskFull)
-{
-    TTempDir scratch;
-    const std::string target = scratch.Path("full.pcf");
-    EXPECT_EQ(FailureTextInChild([&] {
-        LimitFileSize(1000);
-        auto output = platform::TOutputFile::Create(target);
-        output.Write(Bytes(std::string(platform::TransferChunkSize, 'x')));
-        output.Commit();
-    }),
-        "Disk full");
-    EXPECT_EQ(scratch.Listing(), "");
 }

@@ -4,25 +4,30 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-
-#include <cstdlib>
-#include <sys/stat.h>
 
 class TTempDir
 {
 public:
     TTempDir()
     {
-        std::string pattern
-            = (std::filesystem::temp_directory_path() / "kelpo-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot create a temporary folder");
-        Root = pattern;
+        std::random_device random;
+        for (int attempt = 0; Root.empty(); ++attempt) {
+            const auto candidate = std::filesystem::temp_directory_path()
+                / ("kelpo-test-" + std::to_string(random()));
+            if (std::filesystem::create_directory(candidate))
+                Root = candidate;
+            else if (attempt == 100)
+                throw std::runtime_error("cannot create a temporary folder");
+        }
         // Open to every user, so that a child process without privileges can reach its files.
-        ::chmod(Root.c_str(), 0755);
+        using std::filesystem::perms;
+        std::filesystem::permissions(Root,
+            perms::owner_all | perms::group_read | perms::group_exec | perms::others_read
+                | perms::others_exec);
     }
     ~TTempDir()
     {
