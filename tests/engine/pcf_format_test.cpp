@@ -94,8 +94,10 @@ TEST(PcfFormat, ReaderReturnsCountAndNameAndStopsAtTheData)
 
 TEST(PcfFormat, ReaderRejectsOtherSignatures)
 {
-    for (const std::string& bytes : { Header({ "\0\0\0\1", 4 }, "a.obj").replace(5, 1, "1"),
-             std::string("pcf1.0 and more than enough bytes\r") }) {
+    std::string otherVersion = Header({ "\0\0\0\1", 4 }, "a.obj");
+    otherVersion[5] = '1';
+    for (const std::string& bytes :
+        { otherVersion, std::string("pcf1.0 and more than enough bytes\r") }) {
         SCOPED_TRACE(bytes.substr(0, 6));
         TTempDir scratch;
         auto input = platform::TInputFile::Open(scratch.Write("d.pcf", bytes));

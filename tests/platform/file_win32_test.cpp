@@ -175,7 +175,8 @@ TEST(File, TargetNamesThatCannotExistFailAtCreate)
     const TCase cases[] = {
         { "a name longer than the file system's", scratch.Path(std::string(300, 'x') + ".pcf") },
         { "a wildcard", scratch.Path("robot?.pcf") },
-        { "not UTF-8", scratch.Path("r\xF6" "bot.pcf") },
+        // Joined here: the standard library would convert the name through the ANSI code page.
+        { "not UTF-8", scratch.Path("") + "r\xF6" "bot.pcf" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Label);
@@ -220,18 +221,20 @@ TEST(File, PathsAreUtf8OfAnyLengthWithEitherSeparator)
     TTempDir scratch;
     // Deeper than the 260 characters a plain Windows path may have.
     std::string deep = scratch.Path("figures-deep");
-    while (deep.size() < 300) {
+    for (;;) {
         ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + Utf8Path(deep).wstring()).c_str(), nullptr));
+        if (deep.size() > 300)
+            break;
         deep += "\\folder-of-figures";
     }
-    ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + Utf8Path(deep).wstring()).c_str(), nullptr));
     struct TCase
     {
         std::string Path;
         std::string OtherSpelling;
     };
     const TCase cases[] = {
-        { scratch.Path("R\xC3\xB6" "bot \xE2\x9C\x93.pcf"), scratch.Path(".\\R\xC3\xB6" "bot \xE2\x9C\x93.pcf") },
+        { scratch.Path("") + "R\xC3\xB6" "bot \xE2\x9C\x93.pcf",
+            scratch.Path("") + ".\\R\xC3\xB6" "bot \xE2\x9C\x93.pcf" },
         { scratch.Path("figures/robot.pcf"), scratch.Path("figures\\robot.pcf") },
         { deep + "\\robot.pcf", deep + "/./robot.pcf" },
     };
@@ -248,6 +251,11 @@ TEST(File, PathsAreUtf8OfAnyLengthWithEitherSeparator)
         EXPECT_EQ(input.Read(buffer), 8);
     }
     EXPECT_TRUE(std::filesystem::exists(Utf8Path(cases[0].Path)));
+
+    // The standard library cannot remove what lies beyond 260 characters.
+    ::DeleteFileW((L"\\\\?\\" + Utf8Path(deep + "\\robot.pcf").wstring()).c_str());
+    for (; deep.size() > scratch.Path("").size(); deep.resize(deep.find_last_of('\\')))
+        ::RemoveDirectoryW((L"\\\\?\\" + Utf8Path(deep).wstring()).c_str());
 }
 
 TEST(File, KilledRunLeavesNothingBehind)
@@ -269,11 +277,12 @@ TEST(File, KilledRunLeavesNothingBehind)
         const std::string before = scratch.Listing();
 
         THeldOutput run(scratch.Path("figure.pcf"));
-        ASSERT_EQ(run.WaitUntilBegun(), "begun\n");
+        ASSERT_EQ(run.WaitUntilBegun(), "begun\r\n");
         EXPECT_NE(scratch.Listing(), before) << "the output's temporary file was not seen";
         run.Kill();
         EXPECT_EQ(scratch.Listing(), before);
-        if (c.TargetExists)
+        if (c.TargetExists) {
             EXPECT_EQ(TTempDir::Read(scratch.Path("figure.pcf")), "the user's file");
+        }
     }
 }
