@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include <windows.h>
+// Needs the types of windows.h.
 #include <shellapi.h>
 
 namespace platform {

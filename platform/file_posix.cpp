@@ -269,8 +269,8 @@ TOutputFile TOutputFile::Create(const std::string& path, TExistingTarget existin
             continue;
         if (descriptor < 0)
             throw OpenFailure(errno, path);
-        TOutputFile output(descriptor, path, std::move(targetPath), std::move(temporaryPath),
-            replaces, existing);
+        TOutputFile output(
+            descriptor, path, std::move(targetPath), std::move(temporaryPath), replaces, existing);
         if (replaces) {
             // Only root may give a file away; anyone else's replacement becomes their own.
             [[maybe_unused]] const int ownerKept

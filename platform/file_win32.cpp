@@ -38,8 +38,8 @@ std::wstring SystemPath(const std::string& path)
         throw TFailure(InvalidFilenameText, path);
     std::wstring full(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length
-            = ::GetFullPathNameW(wide->c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        const DWORD length = ::GetFullPathNameW(
+            wide->c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
         if (length == 0)
             throw SystemFailure(::GetLastError(), path);
         const bool fits = length < full.size();
@@ -207,8 +207,8 @@ TInputFile TInputFile::Open(const std::string& path)
     BY_HANDLE_FILE_INFORMATION information;
     if (!IsRegularFile(handle, information))
         throw TFailure(FileAccessDeniedText, path);
-    input.SizeAtOpen = static_cast<std::int64_t>(information.nFileSizeHigh) << 32
-        | information.nFileSizeLow;
+    input.SizeAtOpen
+        = static_cast<std::int64_t>(information.nFileSizeHigh) << 32 | information.nFileSizeLow;
     return input;
 }
 
@@ -336,8 +336,8 @@ TOutputFile TOutputFile::Create(const std::string& path, TExistingTarget existin
                 throw SystemFailure(errorCode, path);
             }
         }
-        TOutputFile output(reinterpret_cast<std::intptr_t>(handle), path,
-            Utf8Text(targetPath), Utf8Text(temporaryPath), replaces, existing);
+        TOutputFile output(reinterpret_cast<std::intptr_t>(handle), path, Utf8Text(targetPath),
+            Utf8Text(temporaryPath), replaces, existing);
         // A name too long for the folder's file system would fail only at the move, after the
         // whole run; the temporary file's volume tells the limit now.
         DWORD longestName = 0;

@@ -15,7 +15,8 @@ std::optional<std::wstring> WideText(std::string_view text)
     if (wideLength == 0)
         return std::nullopt;
     std::wstring wide(wideLength, L'\0');
-    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(), wideLength);
+    ::MultiByteToWideChar(
+        CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(), wideLength);
     return wide;
 }
 

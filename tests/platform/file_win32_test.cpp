@@ -77,8 +77,8 @@ public:
         startup.hStdOutput = outputWrite;
         startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
         PROCESS_INFORMATION process = {};
-        Started = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0,
-            nullptr, nullptr, &startup, &process);
+        Started = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+            nullptr, &startup, &process);
         ::CloseHandle(inputRead);
         ::CloseHandle(outputWrite);
         if (Started) {
@@ -176,7 +176,10 @@ TEST(File, TargetNamesThatCannotExistFailAtCreate)
         { "a name longer than the file system's", scratch.Path(std::string(300, 'x') + ".pcf") },
         { "a wildcard", scratch.Path("robot?.pcf") },
         // Joined here: the standard library would convert the name through the ANSI code page.
-        { "not UTF-8", scratch.Path("") + "r\xF6" "bot.pcf" },
+        { "not UTF-8",
+            scratch.Path("")
+                + "r\xF6"
+                  "bot.pcf" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Label);
@@ -189,8 +192,8 @@ TEST(File, ReadOnlyOrHeldTargetIsNotReplaced)
 {
     TTempDir scratch;
     const std::string readOnly = scratch.Write("read-only.pcf", "kept");
-    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_write,
-        std::filesystem::perm_options::remove);
+    std::filesystem::permissions(
+        readOnly, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
     const std::string held = scratch.Write("held.pcf", "kept");
     // As a program that opened it without sharing it.
     const HANDLE holder = ::CreateFileW(Utf8Path(held).c_str(), GENERIC_READ, 0, nullptr,
@@ -233,8 +236,12 @@ TEST(File, PathsAreUtf8OfAnyLengthWithEitherSeparator)
         std::string OtherSpelling;
     };
     const TCase cases[] = {
-        { scratch.Path("") + "R\xC3\xB6" "bot \xE2\x9C\x93.pcf",
-            scratch.Path("") + ".\\R\xC3\xB6" "bot \xE2\x9C\x93.pcf" },
+        { scratch.Path("")
+                + "R\xC3\xB6"
+                  "bot \xE2\x9C\x93.pcf",
+            scratch.Path("")
+                + ".\\R\xC3\xB6"
+                  "bot \xE2\x9C\x93.pcf" },
         { scratch.Path("figures/robot.pcf"), scratch.Path("figures\\robot.pcf") },
         { deep + "\\robot.pcf", deep + "/./robot.pcf" },
     };

@@ -34,8 +34,8 @@ public:
         std::error_code ignored;
         std::filesystem::permissions(
             Root, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
-        for (std::filesystem::recursive_directory_iterator entry(Root, ignored), end;
-             entry != end; entry.increment(ignored))
+        for (std::filesystem::recursive_directory_iterator entry(Root, ignored), end; entry != end;
+             entry.increment(ignored))
             std::filesystem::permissions(entry->path(), std::filesystem::perms::owner_all,
                 std::filesystem::perm_options::add, ignored);
         std::filesystem::remove_all(Root, ignored);
