@@ -46,7 +46,7 @@ std::filesystem::path Utf8Path(const std::string& path)
     return std::filesystem::path(std::u8string(path.begin(), path.end()));
 }
 
-// A copy of this test program's folder name, where the helper programs are built.
+// The folder of this test program, where its helper programs are built.
 std::wstring ProgramFolder()
 {
     std::wstring path(MAX_PATH, L'\0');
@@ -69,7 +69,7 @@ public:
         ::SetHandleInformation(OutputRead, HANDLE_FLAG_INHERIT, 0);
 
         std::wstring commandLine = L"\"" + ProgramFolder() + L"\\hold_output.exe\" \""
-            + std::wstring(target.begin(), target.end()) + L"\"";
+            + Utf8Path(target).wstring() + L"\"";
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
