@@ -9,6 +9,7 @@
 #include "platform/file.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <initializer_list>
 #include <iostream>
 #include <optional>
@@ -122,14 +123,13 @@ TArguments ParseArguments(std::span<const std::string> words)
     return arguments;
 }
 
-// A size that cannot be learnt counts as none: it only decides how the run is shown.
+// A size that cannot be learnt counts as none: it only decides how the run is shown. The name
+// is taken as UTF-8, as the file layer takes it, not in the ANSI code page of Windows.
 std::uintmax_t SizeOf(const std::string& path)
 {
-    try {
-        return static_cast<std::uintmax_t>(platform::TInputFile::Open(path).Size());
-    } catch (const platform::TFailure&) {
-        return 0;
-    }
+    std::error_code error;
+    const auto size = std::filesystem::file_size(std::u8string(path.begin(), path.end()), error);
+    return error ? 0 : size;
 }
 
 // The window asks before it replaces a file; here -f is the answer given in advance. Replacing
