@@ -1,5 +1,6 @@
 // The file operations on Windows, through the wide-character functions: the program's paths are
-// UTF-8, the system's UTF-16, so that every file name Windows can hold can be opened.
+// UTF-8, the system's UTF-16, so that every file name Windows can hold can be opened. Unlike on
+// POSIX systems, a symbolic link named as an output's target is replaced, not followed.
 #include "platform/failure.h"
 #include "platform/file.h"
 #include "platform/text_win32.h"
