@@ -1,10 +1,10 @@
 // The console view: a carriage-return progress bar on standard error.
 #include "cli/console_view.h"
 
+#include "platform/console.h"
+
 #include <iomanip>
 #include <iostream>
-
-#include <unistd.h>
 
 namespace cli {
 namespace {
@@ -17,7 +17,7 @@ constexpr int LineWidth = BarWidth + 7;
 
 bool WantsProgressBar(std::uintmax_t inputBytes)
 {
-    return inputBytes > ProgressBarThreshold && ::isatty(STDERR_FILENO) == 1;
+    return inputBytes > ProgressBarThreshold && platform::StandardErrorIsTerminal();
 }
 
 TConsoleView::TConsoleView(bool drawsProgress)

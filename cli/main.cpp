@@ -5,11 +5,11 @@
 #include "engine/pcf_format.h"
 #include "names/partner_names.h"
 #include "names/seed_name.h"
+#include "platform/console.h"
 #include "platform/failure.h"
 #include "platform/file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -76,7 +76,7 @@ TCommand CommandNamed(std::string_view name)
     throw TUsageError("unknown command '" + std::string(name) + "'");
 }
 
-TArguments ParseArguments(std::span<char* const> words)
+TArguments ParseArguments(std::span<const std::string> words)
 {
     if (words.empty())
         throw TUsageError("no command given");
@@ -117,11 +117,12 @@ TArguments ParseArguments(std::span<char* const> words)
     return arguments;
 }
 
-// A size that cannot be learnt counts as none: it only decides how the run is shown.
+// A size that cannot be learnt counts as none: it only decides how the run is shown. The name
+// is taken as UTF-8, as the file layer takes it, not in the ANSI code page of Windows.
 std::uintmax_t SizeOf(const std::string& path)
 {
     std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
+    const auto size = std::filesystem::file_size(std::u8string(path.begin(), path.end()), error);
     return error ? 0 : size;
 }
 
@@ -226,7 +227,7 @@ void Info(const TArguments& arguments)
               << "\nblocks: " << header.BlockCount << "\ndata: " << dataBytes << '\n';
 }
 
-int Run(std::span<char* const> words)
+int Run(std::span<const std::string> words)
 {
     try {
         const TArguments arguments = ParseArguments(words);
@@ -249,7 +250,9 @@ int Run(std::span<char* const> words)
         }
         // A script must not take a full disk or a closed pipe for the answer it asked for.
         if (!std::cout.flush())
-            throw platform::TFailure(platform::SystemFailureText(errno), "standard output");
+            throw platform::TFailure(
+                platform::SystemFailureText(platform::LastStandardStreamError()),
+                "standard output");
         return 0;
     } catch (const TUsageError& error) {
         std::cerr << ProgramName << ": " << error.what() << '\n' << UsageText;
@@ -272,6 +275,5 @@ int Run(std::span<char* const> words)
 int main(int argc, char** argv)
 {
     platform::RemoveUnfinishedOutputOnInterrupt();
-    const std::span<char* const> words(argv, static_cast<std::size_t>(argc));
-    return Run(words.empty() ? words : words.subspan(1));
+    return Run(platform::ProgramArguments(argc, argv));
 }

@@ -73,15 +73,6 @@ std::optional<char32_t> NextUtf8Character(std::string_view text, std::size_t& po
     return character;
 }
 
-bool IsValidUtf8(std::string_view text)
-{
-    for (std::size_t position = 0; position < text.size();) {
-        if (!NextUtf8Character(text, position))
-            return false;
-    }
-    return true;
-}
-
 void AppendUtf8(char32_t character, std::string& text)
 {
     const auto unit = [](char32_t bits) { return static_cast<char>(bits); };
@@ -127,6 +118,15 @@ std::optional<std::string> Windows1252FromUtf8(std::string_view text)
 }
 
 } // namespace
+
+bool IsValidUtf8(std::string_view text)
+{
+    for (std::size_t position = 0; position < text.size();) {
+        if (!NextUtf8Character(text, position))
+            return false;
+    }
+    return true;
+}
 
 std::string RecordedSeedName(std::string_view fileName)
 {

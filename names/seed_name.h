@@ -8,6 +8,9 @@
 
 namespace names {
 
+// Whether the bytes are UTF-8 text: no stray, overlong or surrogate sequence.
+bool IsValidUtf8(std::string_view text);
+
 // The bytes Encode records for a seed's file name, given as the file system holds it: the name
 // in Windows-1252 when it is valid UTF-8 and every character of it has a Windows-1252 form,
 // otherwise the name's own bytes. ASCII names are recorded unchanged.

@@ -114,8 +114,6 @@ private:
         std::string temporaryPath, TExistingTarget existing, bool replaces);
     void Flush();
     void Discard() noexcept;
-    void LinkIn();
-    void RenameIn();
 
     std::intptr_t Handle;
     std::string FilePath;

@@ -230,6 +230,57 @@ bool ReplaceWithUnnamedFile(int descriptor, const std::string& targetPath, int& 
     return false;
 }
 
+// Linking refuses a name that exists, so a file that appeared during the run is never replaced
+// unasked.
+void LinkInAndClose(int descriptor, const std::string& targetPath, TExistingTarget existing,
+    const std::string& path)
+{
+    int errorCode = 0;
+    bool linked = LinkUnnamedFile(descriptor, targetPath, errorCode);
+    if (!linked && errorCode == EEXIST && existing == TExistingTarget::Replace)
+        linked = ReplaceWithUnnamedFile(descriptor, targetPath, errorCode);
+    const bool closed = ::close(descriptor) == 0;
+    if (!linked && errorCode == EEXIST)
+        throw TFailure(FileAlreadyExistsText, path);
+    if (!linked)
+        throw SystemFailure(errorCode, path);
+    if (!closed)
+        throw SystemFailure(errno, path);
+}
+
+void RenameInAndClose(int descriptor, const std::string& temporaryPath,
+    const std::string& targetPath, TExistingTarget existing, const std::string& path)
+{
+    const TInterruptsHeld held;
+    const bool closed = ::close(descriptor) == 0;
+    int errorCode = errno;
+    bool published = false;
+    bool temporaryNameStays = true;
+    if (closed && existing == TExistingTarget::Keep) {
+        published = ::renameat2(AT_FDCWD, temporaryPath.c_str(), AT_FDCWD, targetPath.c_str(),
+                        RENAME_NOREPLACE)
+            == 0;
+        temporaryNameStays = !published;
+        errorCode = errno;
+        // A file system without that rename still refuses to link over an existing name.
+        if (!published && errorCode == EINVAL) {
+            published = ::link(temporaryPath.c_str(), targetPath.c_str()) == 0;
+            errorCode = errno;
+        }
+    } else if (closed) {
+        published = ::rename(temporaryPath.c_str(), targetPath.c_str()) == 0;
+        temporaryNameStays = !published;
+        errorCode = errno;
+    }
+    if (temporaryNameStays)
+        ::unlink(temporaryPath.c_str());
+    ForgetUnfinishedOutput(temporaryPath);
+    if (!published && errorCode == EEXIST)
+        throw TFailure(FileAlreadyExistsText, path);
+    if (!published)
+        throw SystemFailure(errorCode, path);
+}
+
 } // namespace
 
 namespace testing {
@@ -539,60 +590,11 @@ void TOutputFile::Commit()
     // the old file or the new one is there, never neither. A new file has nothing to lose.
     if (ReplacesExistingFile && ::fsync(Descriptor(Handle)) != 0)
         throw SystemFailure(errno, FilePath);
+    const int descriptor = Descriptor(std::exchange(Handle, NoHandle));
     if (TemporaryPath.empty())
-        LinkIn();
+        LinkInAndClose(descriptor, TargetPath, Existing, FilePath);
     else
-        RenameIn();
-}
-
-// Linking refuses a name that exists, so a file that appeared during the run is never replaced
-// unasked.
-void TOutputFile::LinkIn()
-{
-    const int descriptor = Descriptor(Handle);
-    int errorCode = 0;
-    bool linked = LinkUnnamedFile(descriptor, TargetPath, errorCode);
-    if (!linked && errorCode == EEXIST && Existing == TExistingTarget::Replace)
-        linked = ReplaceWithUnnamedFile(descriptor, TargetPath, errorCode);
-    const bool closed = ::close(Descriptor(std::exchange(Handle, NoHandle))) == 0;
-    if (!linked && errorCode == EEXIST)
-        throw TFailure(FileAlreadyExistsText, FilePath);
-    if (!linked)
-        throw SystemFailure(errorCode, FilePath);
-    if (!closed)
-        throw SystemFailure(errno, FilePath);
-}
-
-void TOutputFile::RenameIn()
-{
-    const TInterruptsHeld held;
-    const bool closed = ::close(Descriptor(std::exchange(Handle, NoHandle))) == 0;
-    int errorCode = errno;
-    bool published = false;
-    bool temporaryNameStays = true;
-    if (closed && Existing == TExistingTarget::Keep) {
-        published = ::renameat2(AT_FDCWD, TemporaryPath.c_str(), AT_FDCWD, TargetPath.c_str(),
-                        RENAME_NOREPLACE)
-            == 0;
-        temporaryNameStays = !published;
-        errorCode = errno;
-        // A file system without that rename still refuses to link over an existing name.
-        if (!published && errorCode == EINVAL) {
-            published = ::link(TemporaryPath.c_str(), TargetPath.c_str()) == 0;
-            errorCode = errno;
-        }
-    } else if (closed) {
-        published = ::rename(TemporaryPath.c_str(), TargetPath.c_str()) == 0;
-        temporaryNameStays = !published;
-        errorCode = errno;
-    }
-    if (temporaryNameStays)
-        ::unlink(TemporaryPath.c_str());
-    ForgetUnfinishedOutput(TemporaryPath);
-    if (!published && errorCode == EEXIST)
-        throw TFailure(FileAlreadyExistsText, FilePath);
-    if (!published)
-        throw SystemFailure(errorCode, FilePath);
+        RenameInAndClose(descriptor, TemporaryPath, TargetPath, Existing, FilePath);
 }
 
 } // namespace platform

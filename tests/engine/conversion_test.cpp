@@ -2,7 +2,6 @@
 #include "engine/conversion.h"
 #include "engine/pcf_format.h"
 #include "platform/failure.h"
-#include "support/child_process.h"
 #include "support/fake_run_view.h"
 #include "support/seed_name_cases.h"
 #include "support/temp_dir.h"
@@ -13,9 +12,12 @@
 #include <csignal>
 #include <filesystem>
 
-#include <fcntl.h>
+#ifndef _WIN32
+#include "support/child_process.h"
+
 #include <sys/resource.h>
-#include <unistd.h>
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -166,7 +168,7 @@ TEST_F(ConversionTest, SeedNameCheckIsExactCaseSensitiveAndIgnoresTheFolder)
         View.Events.clear();
         auto decode = DecodeRequest(encode.DiffFile);
         decode.SeedFile = Scratch.Path(c.SeedFile);
-        ::unlink(decode.NewFile.c_str());
+        std::filesystem::remove(decode.NewFile);
         engine::RunConversion(decode, View);
         if (c.Accepted) {
             EXPECT_EQ(View.Events.back(), "notice Conversion Complete");
@@ -183,6 +185,8 @@ TEST_F(ConversionTest, SeedNameIsRecordedForWindowsAndAcceptsItsSeedsAtDecode)
 {
     for (const auto& c : SeedNameCases) {
         SCOPED_TRACE(c.Label);
+        if (!FileSystemHolds(c.FileName))
+            continue;
         TTempDir scratch;
         engine::TRunRequest encode;
         encode.EncodeMode = true;
@@ -196,6 +200,8 @@ TEST_F(ConversionTest, SeedNameIsRecordedForWindowsAndAcceptsItsSeedsAtDecode)
         for (const bool accepted : { true, false }) {
             for (const auto& name : accepted ? c.Accepted : c.Refused) {
                 SCOPED_TRACE(name);
+                if (!FileSystemHolds(name))
+                    continue;
                 View.Events.clear();
                 engine::TRunRequest decode;
                 decode.DecodeMode = true;
@@ -399,6 +405,91 @@ TEST_F(ConversionTest, TargetThatAppearsDuringTheRunIsKeptUnlessReplacingWasAllo
     EXPECT_EQ(TTempDir::Read(request.DiffFile).substr(0, 6), "PCF1.0");
 }
 
+TEST_F(ConversionTest, FileFailuresNameTheCondition)
+{
+    const auto valid = EncodeRequest("v 1 2 3\n", "v 1 2 4\n");
+    struct TCase
+    {
+        const char* Label;
+        engine::TRunRequest Request;
+        const char* Text;
+    };
+    auto missingSeed = valid;
+    missingSeed.SeedFile = Scratch.Path("absent.obj");
+    auto missingFigure = valid;
+    missingFigure.NewFile = Scratch.Path("absent.obj");
+    auto missingFolder = valid;
+    missingFolder.DiffFile = Scratch.Path("no-folder/figure.pcf");
+    auto missingDifference = DecodeRequest(Scratch.Path("absent.pcf"));
+    const TCase cases[] = {
+        { "missing seed", missingSeed, "File not found" },
+        { "missing figure", missingFigure, "File not found" },
+        { "missing difference file", missingDifference, "File not found" },
+        { "missing output folder", missingFolder, "Invalid filename" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        View.Events.clear();
+        EXPECT_EQ(FailureText(c.Request), c.Text);
+        EXPECT_EQ(View.Events, (TEvents{ "hide-arrows" })) << "a notice followed the failure";
+    }
+}
+
+TEST_F(ConversionTest, InputBeyondTwoGibibytesFailsBeforeAnythingIsWritten)
+{
+    const auto request = EncodeRequest("v 1 2 3\n", "");
+    std::filesystem::resize_file(request.NewFile, 2147483648LL);
+    const std::string existing = Scratch.Write("figure.pcf", "the user's earlier file");
+
+    EXPECT_EQ(FailureText(request), "Range check error");
+    EXPECT_EQ(TTempDir::Read(existing), "the user's earlier file");
+    EXPECT_EQ(View.Events, (TEvents{ "hide-arrows" }));
+}
+
+#ifndef _WIN32
+// These need a child process: one with fewer rights than root, or one whose files stop growing.
+
+TEST_F(ConversionTest, ReadOnlyInputsConvert)
+{
+    auto encode = EncodeRequest("v 1 2 3\n", "v 1 2 4\n");
+    std::filesystem::create_directory(Scratch.Path("shared"));
+    ::chmod(Scratch.Path("shared").c_str(), 0777);
+    encode.DiffFile = Scratch.Path("shared/figure.pcf");
+    ::chmod(encode.SeedFile.c_str(), 0444);
+    ::chmod(encode.NewFile.c_str(), 0444);
+    EXPECT_EQ(FailureTextInChild([&] {
+        BecomeUnprivileged();
+        TFakeRunView view;
+        engine::RunConversion(encode, view);
+    }),
+        "no failure");
+    EXPECT_TRUE(std::filesystem::exists(encode.DiffFile));
+}
+
+TEST_F(ConversionTest, UnreadableSeedIsFileAccessDenied)
+{
+    const auto request = EncodeRequest("v 1 2 3\n", "v 1 2 4\n");
+    ::chmod(request.SeedFile.c_str(), 0000);
+    EXPECT_EQ(FailureTextInChild([&] {
+        BecomeUnprivileged();
+        TFakeRunView view;
+        engine::RunConversion(request, view);
+    }),
+        "File access denied");
+}
+
+TEST_F(ConversionTest, ShortWriteMidRunIsDiskFullAndLeavesNoOutput)
+{
+    const auto request = EncodeRequest(Text(600000, 1), Text(600000, 2));
+    EXPECT_EQ(FailureTextInChild([&] {
+        LimitFileSize(100000);
+        TFakeRunView view;
+        engine::RunConversion(request, view);
+    }),
+        "Disk full");
+    EXPECT_FALSE(std::filesystem::exists(request.DiffFile));
+    EXPECT_EQ(Scratch.Listing().find(".tmp"), std::string::npos) << Scratch.Listing();
+}
 TEST_F(ConversionTest, SeedNameWithACarriageReturnIsRefusedBeforeAnythingIsWritten)
 {
     auto request = EncodeRequest("v 1 2 3\n", "v 1 2 4\n");
@@ -436,87 +527,4 @@ TEST_F(ConversionTest, RunKilledOrStoppedByTheFileSizeLimitLeavesNothing)
     EXPECT_EQ(Scratch.Listing(), before);
 }
 
-TEST_F(ConversionTest, ReadOnlyInputsConvert)
-{
-    auto encode = EncodeRequest("v 1 2 3\n", "v 1 2 4\n");
-    std::filesystem::create_directory(Scratch.Path("shared"));
-    ::chmod(Scratch.Path("shared").c_str(), 0777);
-    encode.DiffFile = Scratch.Path("shared/figure.pcf");
-    ::chmod(encode.SeedFile.c_str(), 0444);
-    ::chmod(encode.NewFile.c_str(), 0444);
-    EXPECT_EQ(FailureTextInChild([&] {
-        BecomeUnprivileged();
-        TFakeRunView view;
-        engine::RunConversion(encode, view);
-    }),
-        "no failure");
-    EXPECT_TRUE(std::filesystem::exists(encode.DiffFile));
-}
-
-TEST_F(ConversionTest, FileFailuresNameTheCondition)
-{
-    const auto valid = EncodeRequest("v 1 2 3\n", "v 1 2 4\n");
-    struct TCase
-    {
-        const char* Label;
-        engine::TRunRequest Request;
-        const char* Text;
-    };
-    auto missingSeed = valid;
-    missingSeed.SeedFile = Scratch.Path("absent.obj");
-    auto missingFigure = valid;
-    missingFigure.NewFile = Scratch.Path("absent.obj");
-    auto missingFolder = valid;
-    missingFolder.DiffFile = Scratch.Path("no-folder/figure.pcf");
-    auto missingDifference = DecodeRequest(Scratch.Path("absent.pcf"));
-    const TCase cases[] = {
-        { "missing seed", missingSeed, "File not found" },
-        { "missing figure", missingFigure, "File not found" },
-        { "missing difference file", missingDifference, "File not found" },
-        { "missing output folder", missingFolder, "Invalid filename" },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Label);
-        View.Events.clear();
-        EXPECT_EQ(FailureText(c.Request), c.Text);
-        EXPECT_EQ(View.Events, (TEvents{ "hide-arrows" })) << "a notice followed the failure";
-    }
-}
-
-TEST_F(ConversionTest, UnreadableSeedIsFileAccessDenied)
-{
-    const auto request = EncodeRequest("v 1 2 3\n", "v 1 2 4\n");
-    ::chmod(request.SeedFile.c_str(), 0000);
-    EXPECT_EQ(FailureTextInChild([&] {
-        BecomeUnprivileged();
-        TFakeRunView view;
-        engine::RunConversion(request, view);
-    }),
-        "File access denied");
-}
-
-TEST_F(ConversionTest, ShortWriteMidRunIsDiskFullAndLeavesNoOutput)
-{
-    const auto request = EncodeRequest(Text(600000, 1), Text(600000, 2));
-    EXPECT_EQ(FailureTextInChild([&] {
-        LimitFileSize(100000);
-        TFakeRunView view;
-        engine::RunConversion(request, view);
-    }),
-        "Disk full");
-    EXPECT_FALSE(std::filesystem::exists(request.DiffFile));
-    EXPECT_EQ(Scratch.Listing().find(".tmp"), std::string::npos) << Scratch.Listing();
-}
-
-TEST_F(ConversionTest, InputBeyondTwoGibibytesFailsBeforeAnythingIsWritten)
-{
-    const auto request = EncodeRequest("v 1 2 3\n", "");
-    const int descriptor = ::open(request.NewFile.c_str(), O_WRONLY);
-    ASSERT_EQ(::ftruncate(descriptor, 2147483648LL), 0);
-    ::close(descriptor);
-    const std::string existing = Scratch.Write("figure.pcf", "the user's earlier file");
-
-    EXPECT_EQ(FailureText(request), "Range check error");
-    EXPECT_EQ(TTempDir::Read(existing), "the user's earlier file");
-    EXPECT_EQ(View.Events, (TEvents{ "hide-arrows" }));
-}
+#endif

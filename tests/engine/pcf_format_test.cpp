@@ -98,9 +98,11 @@ TEST(PcfFormat, ReaderReturnsCountAndNameAndStopsAtTheData)
 TEST(PcfFormat, ReaderRejectsOtherSignaturesAndNamesNoFileCanHave)
 {
     // A name line that never ends would otherwise be read into memory whole.
-    for (const std::string& bytes : { Header({ "\0\0\0\1", 4 }, "a.obj").replace(5, 1, "1"),
-             std::string("pcf1.0 and more than enough bytes\r"),
-             Header({ "\0\0\0\1", 4 }, std::string(4097, 'n')) }) {
+    std::string otherVersion = Header({ "\0\0\0\1", 4 }, "a.obj");
+    otherVersion[5] = '1';
+    for (const std::string& bytes :
+        { otherVersion, std::string("pcf1.0 and more than enough bytes\r"),
+            Header({ "\0\0\0\1", 4 }, std::string(4097, 'n')) }) {
         SCOPED_TRACE(bytes.substr(0, 6));
         TTempDir scratch;
         auto input = platform::TInputFile::Open(scratch.Write("d.pcf", bytes));

@@ -251,37 +251,40 @@ TEST_F(Form1Test, SeedNamesTravelInTheirRecordedBytesAndShowReadably)
 {
     for (const auto& c : SeedNameCases) {
         SCOPED_TRACE(c.Label);
+        if (!FileSystemHolds(c.FileName))
+            continue;
         TTempDir scratch;
         TFakeFormView view;
         TFakeDialogs dialogs;
         form::TForm1 form(view, dialogs);
         const std::string seed = scratch.Write(c.FileName, WindowsSeedContent);
-        const std::string figure = scratch.Write("robot.obj", WindowsFigureContent);
+        const std::string figure = scratch.Write("figure.obj", WindowsFigureContent);
         dialogs.ChosenFiles = { seed, figure };
         view.Selected = TFunctionItem::Encode;
         form.FunctiongroupClick();
         form.SeedButtonClick();
         form.TransferButtonClick();
         form.ConvertButtonClick();
-        const std::string difference = TTempDir::Read(scratch.Path("robot.pcf"));
+        const std::string difference = TTempDir::Read(scratch.Path("figure.pcf"));
         EXPECT_EQ(difference.substr(56, c.Recorded.size() + 1), c.Recorded + "\r");
 
         // Decoded against a seed of each accepted name, in a folder of its own.
         for (const auto& accepted : c.Accepted) {
             SCOPED_TRACE(accepted);
+            if (!FileSystemHolds(accepted))
+                continue;
             const std::string other = scratch.Write("accepted/" + accepted, WindowsSeedContent);
-            const std::string pcf = scratch.Write("accepted/robot.pcf", difference);
-            std::filesystem::remove(scratch.Path("accepted/robot.obj"));
+            const std::string pcf = scratch.Write("accepted/figure.pcf", difference);
+            std::filesystem::remove(FileSystemPath(scratch.Path("accepted/figure.obj")));
             dialogs.ChosenFiles = { other, pcf };
-            dialogs.Events.clear();
             view.Selected = TFunctionItem::Decode;
             form.FunctiongroupClick();
             form.SeedButtonClick();
             form.DifferenceButtonClick();
             EXPECT_EQ(view.Text(TField::Originalseed), c.Readable);
             form.ConvertButtonClick();
-            EXPECT_EQ(TTempDir::Read(scratch.Path("accepted/robot.obj")), WindowsFigureContent);
-            std::filesystem::remove(other);
+            EXPECT_EQ(TTempDir::Read(scratch.Path("accepted/figure.obj")), WindowsFigureContent);
+            std::filesystem::remove(FileSystemPath(other));
             view.Selected = TFunctionItem::Encode;
             form.FunctiongroupClick();
         }
@@ -417,6 +420,8 @@ TEST_F(Form1Test, WrongSeedDisablesConvertUntilAPathChanges)
     EXPECT_TRUE(Enabled(TButton::ConvertButton)) << "the difference field's own change";
 }
 
+#ifndef _WIN32
+// Counted through the process's own view of its descriptors.
 TEST_F(Form1Test, DifferenceFileIsClosedOnEveryPath)
 {
     const auto openFiles = [] {
@@ -434,6 +439,7 @@ TEST_F(Form1Test, DifferenceFileIsClosedOnEveryPath)
         EXPECT_EQ(openFiles(), before);
     }
 }
+#endif
 
 TEST_F(Form1Test, CancelledDialogsChangeNothing)
 {

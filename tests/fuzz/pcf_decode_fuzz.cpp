@@ -4,6 +4,7 @@
 #include "engine/pcf_format.h"
 #include "platform/failure.h"
 #include "platform/file.h"
+#include "support/temp_dir.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -12,8 +13,6 @@
 #include <fstream>
 #include <optional>
 #include <string>
-
-#include <stdlib.h>
 
 namespace {
 
@@ -36,31 +35,19 @@ public:
     }
 };
 
-void RemoveFolder();
-
-// One folder for the whole fuzzing process, with a seed of a block and a half.
+// One folder for the whole fuzzing process, removed when it ends, with a seed of a block and a
+// half.
 const std::filesystem::path& Folder()
 {
-    static const std::filesystem::path folder = [] {
-        std::string pattern
-            = (std::filesystem::temp_directory_path() / "kelpo-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            std::abort();
+    static const TTempDir folder;
+    static const std::filesystem::path path = [] {
         std::string seed(15000, 'v');
         for (std::size_t i = 0; i < seed.size(); ++i)
             seed[i] = static_cast<char>(' ' + i * 7 % 95);
-        std::ofstream(std::filesystem::path(pattern) / "seed.obj", std::ios::binary) << seed;
-        return std::filesystem::path(pattern);
+        folder.Write("seed.obj", seed);
+        return std::filesystem::path(folder.Path(""));
     }();
-    // Registered once the folder exists, so that it runs before the folder's name is destroyed.
-    [[maybe_unused]] static const int removal = std::atexit(RemoveFolder);
-    return folder;
-}
-
-void RemoveFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(Folder(), ignored);
+    return path;
 }
 
 void Write(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size)

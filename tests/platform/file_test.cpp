@@ -1,21 +1,15 @@
-// The file layer on the real file system: failure texts, read-only inputs, buffered reads and
-// outputs that replace their target only when committed.
+// The file layer on the real file system, as every system's implementation behaves: failure
+// texts, read-only inputs, buffered reads and outputs that replace their target only when
+// committed.
 #include "platform/failure.h"
 #include "platform/file.h"
-#include "platform/file_testing.h"
-#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/un.h>
 
 namespace {
 
@@ -30,11 +24,10 @@ std::string OpenFailureText(const std::string& path)
     return "no failure";
 }
 
-std::string CreateFailureText(const std::string& path,
-    platform::TExistingTarget existing = platform::TExistingTarget::Replace)
+std::string CreateFailureText(const std::string& path)
 {
     try {
-        platform::TOutputFile::Create(path, existing);
+        platform::TOutputFile::Create(path);
     } catch (const platform::TFailure& failure) {
         EXPECT_EQ(failure.Path(), path);
         return failure.what();
@@ -42,272 +35,12 @@ std::string CreateFailureText(const std::string& path,
     return "no failure";
 }
 
-mode_t PermissionsOf(const std::string& path)
-{
-    struct stat status = {};
-    ::stat(path.c_str(), &status);
-    return status.st_mode & 07777;
-}
-
 std::span<const unsigned char> Bytes(std::string_view text)
 {
     return { reinterpret_cast<const unsigned char*>(text.data()), text.size() };
 }
 
-std::string CheckFailureText(const std::string& path)
-{
-    try {
-        platform::CheckOutputTarget(path, platform::TExistingTarget::Replace);
-    } catch (const platform::TFailure& failure) {
-        return failure.what();
-    }
-    return "no failure";
-}
-
-// What a folder holds, kind and content, to show that a refusal or a kill changed nothing.
-std::string Inventory(const TTempDir& scratch)
-{
-    std::string inventory;
-    for (const auto& entry : std::filesystem::directory_iterator(scratch.Path(""))) {
-        inventory += entry.path().filename().string();
-        const auto status = entry.symlink_status();
-        if (std::filesystem::is_symlink(status))
-            inventory += " -> " + std::filesystem::read_symlink(entry.path()).string();
-        else if (std::filesystem::is_regular_file(status))
-            inventory += " = " + TTempDir::Read(entry.path().string());
-        else
-            inventory += " (" + std::to_string(static_cast<int>(status.type())) + ")";
-        inventory += "\n";
-    }
-    return inventory;
-}
-
-void MakeSocket(const std::string& path)
-{
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path;
-    ::close(listener);
-}
-
-// A folder of nodes that are no regular file, and names that lead nowhere.
-struct TOddNodes
-{
-    TTempDir Scratch;
-    std::string Fifo = Scratch.Path("fifo");
-    std::string Socket = Scratch.Path("socket");
-    std::string Folder = Scratch.Path("folder.obj");
-    std::string Device = Scratch.Path("null");
-    std::string Dangling = Scratch.Path("dangling.obj");
-    std::string Loop = Scratch.Path("loop.obj");
-    std::string TooLong = Scratch.Path(std::string(300, 'n') + ".obj");
-
-    TOddNodes()
-    {
-        ::mkfifo(Fifo.c_str(), 0644);
-        MakeSocket(Scratch.Path("socket"));
-        std::filesystem::create_directory(Folder);
-        // Only root may make a device node; others use the system's own.
-        if (::mknod(Device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
-            Device = "/dev/null";
-        std::filesystem::create_symlink("absent.obj", Dangling);
-        std::filesystem::create_symlink("loop.obj", Loop);
-    }
-};
-
 } // namespace
-
-TEST(File, OutputTargetsThatAreNoFileAreRefusedAndLeftAsTheyAre)
-{
-    TOddNodes nodes;
-    struct TCase
-    {
-        std::string Path;
-        const char* Text;
-    };
-    const TCase cases[] = {
-        { nodes.Fifo, "File access denied" },
-        { nodes.Socket, "File access denied" },
-        { nodes.Folder, "File access denied" },
-        { nodes.Device, "File access denied" },
-        { "/dev/null", "File access denied" },
-        { nodes.Dangling, "Invalid filename" },
-        { nodes.Loop, "Invalid filename" },
-        { nodes.Loop + "/figure.pcf", "Invalid filename" },
-        { nodes.TooLong, "Invalid filename" },
-    };
-    const std::string before = Inventory(nodes.Scratch);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Path);
-        EXPECT_EQ(CheckFailureText(c.Path), c.Text);
-        EXPECT_EQ(CreateFailureText(c.Path), c.Text);
-    }
-    EXPECT_EQ(Inventory(nodes.Scratch), before);
-}
-
-TEST(File, InputsThatAreNoRegularFileAreRefusedAtOnce)
-{
-    TOddNodes nodes;
-    int pipe[2];
-    ASSERT_EQ(::pipe(pipe), 0);
-    struct TCase
-    {
-        std::string Path;
-        const char* Text;
-    };
-    // Opening the pipes must not wait for a writer: the test would hang.
-    const TCase cases[] = {
-        { nodes.Fifo, "File access denied" },
-        { "/proc/self/fd/" + std::to_string(pipe[0]), "File access denied" },
-        { nodes.Device, "File access denied" },
-        { "/dev/zero", "File access denied" },
-        { nodes.Folder, "File access denied" },
-        { nodes.Socket, "File access denied" },
-        { nodes.Dangling, "File not found" },
-        { nodes.Loop, "Invalid filename" },
-        { nodes.TooLong, "Invalid filename" },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Path);
-        EXPECT_EQ(OpenFailureText(c.Path), c.Text);
-    }
-    ::close(pipe[0]);
-    ::close(pipe[1]);
-}
-
-TEST(File, InputIsReadAsLongAsItWasWhenOpened)
-{
-    TTempDir scratch;
-    const std::string content(platform::TransferChunkSize * 3, 'x');
-    const std::string path = scratch.Write("figure.obj", content);
-    std::vector<unsigned char> buffer(platform::TransferChunkSize * 4);
-
-    auto grown = platform::TInputFile::Open(path);
-    std::ofstream(path, std::ios::app) << "appended meanwhile";
-    EXPECT_EQ(grown.Size(), static_cast<int>(content.size()));
-    EXPECT_EQ(grown.Read(buffer), static_cast<int>(content.size()));
-    EXPECT_EQ(grown.Read(buffer), 0);
-
-    auto shrunk = platform::TInputFile::Open(path);
-    std::vector<unsigned char> firstChunk(platform::TransferChunkSize);
-    EXPECT_EQ(shrunk.Read(firstChunk), platform::TransferChunkSize);
-    std::filesystem::resize_file(path, 1000);
-    try {
-        shrunk.Read(buffer);
-        FAIL() << "a file that shrank while it was read was taken as ended";
-    } catch (const platform::TFailure& failure) {
-        EXPECT_STREQ(failure.what(), "Read beyond end of file");
-    }
-}
-
-TEST(File, OutputsKeepAFileThatAppearedMeanwhileUnlessAllowedToReplaceIt)
-{
-    for (const bool named : { false, true }) {
-        SCOPED_TRACE(named ? "named temporary file" : "file without a name");
-        TTempDir scratch;
-        const std::string target = scratch.Path("figure.pcf");
-        const std::string outcome = FailureTextInChild([&] {
-            if (named)
-                platform::testing::UseNamedTemporaryFiles();
-            auto kept = platform::TOutputFile::Create(target, platform::TExistingTarget::Keep);
-            kept.Write(Bytes("ours"));
-            scratch.Write("figure.pcf", "another run's");
-            kept.Commit();
-        });
-        EXPECT_EQ(outcome, "File already exists");
-        EXPECT_EQ(scratch.Listing(), "figure.pcf ");
-        EXPECT_EQ(TTempDir::Read(target), "another run's");
-        EXPECT_EQ(
-            CreateFailureText(target, platform::TExistingTarget::Keep), "File already exists");
-
-        EXPECT_EQ(FailureTextInChild([&] {
-            if (named)
-                platform::testing::UseNamedTemporaryFiles();
-            auto replacing = platform::TOutputFile::Create(scratch.Path("new.pcf"));
-            replacing.Write(Bytes("ours"));
-            scratch.Write("new.pcf", "another run's");
-            replacing.Commit();
-        }),
-            "no failure");
-        EXPECT_EQ(TTempDir::Read(scratch.Path("new.pcf")), "ours");
-        EXPECT_EQ(scratch.Listing().size(), std::string("figure.pcf new.pcf ").size());
-    }
-}
-
-TEST(File, NamedTemporaryFileFitsWhereverTheTargetFits)
-{
-    TTempDir scratch;
-    // A folder path so long that only a name of a few characters still fits beside it.
-    std::string folder = scratch.Path("");
-    while (folder.size() < PATH_MAX - 260)
-        folder += "/" + std::string(200, 'd');
-    folder += "/" + std::string(PATH_MAX - 8 - folder.size(), 'e');
-    std::filesystem::create_directories(folder);
-    const std::string target = folder + "/a.o";
-    ASSERT_LT(target.size(), static_cast<std::size_t>(PATH_MAX));
-
-    EXPECT_EQ(FailureTextInChild([&] {
-        platform::testing::UseNamedTemporaryFiles();
-        auto output = platform::TOutputFile::Create(target);
-        output.Write(Bytes("figure"));
-        output.Commit();
-    }),
-        "no failure");
-    EXPECT_EQ(TTempDir::Read(target), "figure");
-}
-
-TEST(File, KilledOrInterruptedWriterLeavesTheFolderAsItWas)
-{
-    struct TCase
-    {
-        int Signal;
-        bool Named;
-    };
-    // A file without a name vanishes even when the process is killed; a named one is removed by
-    // the handler of every interrupt.
-    const TCase cases[] = {
-        { SIGKILL, false },
-        { SIGTERM, false },
-        { SIGINT, true },
-        { SIGTERM, true },
-        { SIGHUP, true },
-        { SIGQUIT, true },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.Signal) + (c.Named ? " named" : ""));
-        TTempDir scratch;
-        const std::string target = scratch.Write("figure.pcf", "the user's file");
-        scratch.Write("seed.obj", "v 1 2 3\n");
-        const std::string before = Inventory(scratch);
-        const std::string outcome = FailureTextInChild([&] {
-            if (c.Named)
-                platform::testing::UseNamedTemporaryFiles();
-            platform::RemoveUnfinishedOutputOnInterrupt();
-            auto output = platform::TOutputFile::Create(target);
-            output.Write(Bytes(std::string(platform::TransferChunkSize + 10, 'x')));
-            ::raise(c.Signal);
-        });
-        EXPECT_EQ(outcome, "") << "the child was to end by the signal, with its output begun";
-        EXPECT_EQ(Inventory(scratch), before);
-    }
-}
-
-TEST(File, WritePastTheFileSizeLimitFailsInsteadOfEndingTheProcess)
-{
-    TTempDir scratch;
-    const std::string outcome = FailureTextInChild([&] {
-        platform::RemoveUnfinishedOutputOnInterrupt();
-        const rlimit limit{ platform::TransferChunkSize, platform::TransferChunkSize };
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        auto output = platform::TOutputFile::Create(scratch.Path("figure.pcf"));
-        output.Write(Bytes(std::string(platform::TransferChunkSize + 1, 'x')));
-        output.Commit();
-    });
-    EXPECT_EQ(outcome, "I/O error 27");
-    EXPECT_EQ(scratch.Listing(), "");
-}
 
 TEST(File, OpenFailuresNameTheCondition)
 {
@@ -335,32 +68,13 @@ TEST(File, ReadOnlyInputOpensAndReads)
 {
     TTempDir scratch;
     const std::string path = scratch.Write("seed.obj", "v 1 2 3\n");
-    ::chmod(path.c_str(), 0444);
+    using std::filesystem::perms;
+    std::filesystem::permissions(path, perms::owner_read | perms::group_read | perms::others_read);
     auto input = platform::TInputFile::Open(path);
     EXPECT_EQ(input.Size(), 8);
     std::vector<unsigned char> buffer(20);
     EXPECT_EQ(input.Read(buffer), 8);
     EXPECT_EQ(input.Read(buffer), 0);
-}
-
-TEST(File, UnreadableInputAndUnwritableFolderAreAccessDenied)
-{
-    TTempDir scratch;
-    const std::string secret = scratch.Write("secret.obj", "v 1 2 3\n");
-    ::chmod(secret.c_str(), 0000);
-    std::filesystem::create_directory(scratch.Path("locked"));
-    ::chmod(scratch.Path("locked").c_str(), 0555);
-
-    EXPECT_EQ(FailureTextInChild([&] {
-        BecomeUnprivileged();
-        platform::TInputFile::Open(secret);
-    }),
-        "File access denied");
-    EXPECT_EQ(FailureTextInChild([&] {
-        BecomeUnprivileged();
-        platform::TOutputFile::Create(scratch.Path("locked/out.pcf"));
-    }),
-        "File access denied");
 }
 
 TEST(File, ReadsLargerThanOneChunkArriveWhole)
@@ -394,10 +108,8 @@ TEST(File, ReadByteAtEndIsReadBeyondEndOfFile)
 TEST(File, SizeBeyondTheSignedThirtyTwoBitRangeIsRangeCheckError)
 {
     TTempDir scratch;
-    const std::string path = scratch.Path("huge.obj");
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_EQ(::ftruncate(descriptor, 2147483648LL), 0) << "sparse files are not supported here";
-    ::close(descriptor);
+    const std::string path = scratch.Write("huge.obj", "");
+    std::filesystem::resize_file(path, 2147483648LL);
 
     auto input = platform::TInputFile::Open(path);
     try {
@@ -414,20 +126,18 @@ TEST(File, SameExistingFileFollowsTheFileNotTheName)
     const std::string seed = scratch.Write("seed.obj", "v 1 2 3\n");
     const std::string twin = scratch.Write("twin.obj", "v 1 2 3\n");
     std::filesystem::create_hard_link(seed, scratch.Path("hard.obj"));
-    std::filesystem::create_symlink("seed.obj", scratch.Path("soft.obj"));
     struct TCase
     {
         std::string First;
         std::string Second;
         bool Same;
     };
-    // Only the file counts: other spellings and links of it are the same, an equal copy is not,
-    // and a name with no file behind it is the same as nothing, not even as itself.
+    // Only the file counts: other spellings and hard links of it are the same, an equal copy is
+    // not, and a name with no file behind it is the same as nothing, not even as itself.
     const TCase cases[] = {
         { seed, seed, true },
         { seed, scratch.Path("./seed.obj"), true },
         { seed, scratch.Path("hard.obj"), true },
-        { scratch.Path("soft.obj"), seed, true },
         { seed, twin, false },
         { seed, scratch.Path("absent.obj"), false },
         { scratch.Path("absent.obj"), scratch.Path("absent.obj"), false },
@@ -435,6 +145,65 @@ TEST(File, SameExistingFileFollowsTheFileNotTheName)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.First + " and " + c.Second);
         EXPECT_EQ(platform::SameExistingFile(c.First, c.Second), c.Same);
+    }
+}
+
+TEST(File, InputIsReadAsLongAsItWasWhenOpened)
+{
+    TTempDir scratch;
+    const std::string content(platform::TransferChunkSize * 3, 'x');
+    const std::string path = scratch.Write("figure.obj", content);
+    std::vector<unsigned char> buffer(platform::TransferChunkSize * 4);
+
+    auto grown = platform::TInputFile::Open(path);
+    std::ofstream(path, std::ios::app) << "appended meanwhile";
+    EXPECT_EQ(grown.Size(), static_cast<int>(content.size()));
+    EXPECT_EQ(grown.Read(buffer), static_cast<int>(content.size()));
+    EXPECT_EQ(grown.Read(buffer), 0);
+
+    auto shrunk = platform::TInputFile::Open(path);
+    std::vector<unsigned char> firstChunk(platform::TransferChunkSize);
+    EXPECT_EQ(shrunk.Read(firstChunk), platform::TransferChunkSize);
+    std::filesystem::resize_file(path, 1000);
+    try {
+        shrunk.Read(buffer);
+        FAIL() << "a file that shrank while it was read was taken as ended";
+    } catch (const platform::TFailure& failure) {
+        EXPECT_STREQ(failure.what(), "Read beyond end of file");
+    }
+}
+
+TEST(File, KeptTargetIsNotReplacedByTheCommit)
+{
+    struct TCase
+    {
+        const char* Label;
+        platform::TExistingTarget Existing;
+        const char* Outcome;
+        const char* TargetAfter;
+    };
+    // The target appears while the output is being written, as from a second run.
+    const TCase cases[] = {
+        { "keep", platform::TExistingTarget::Keep, "File already exists", "the other run's" },
+        { "replace", platform::TExistingTarget::Replace, "no failure", "this run's" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TTempDir scratch;
+        const std::string target = scratch.Path("figure.pcf");
+        auto output = platform::TOutputFile::Create(target, c.Existing);
+        output.Write(Bytes("this run's"));
+        scratch.Write("figure.pcf", "the other run's");
+        std::string outcome = "no failure";
+        try {
+            output.Commit();
+        } catch (const platform::TFailure& failure) {
+            outcome = failure.what();
+            EXPECT_EQ(failure.Path(), target);
+        }
+        EXPECT_EQ(outcome, c.Outcome);
+        EXPECT_EQ(TTempDir::Read(target), c.TargetAfter);
+        EXPECT_EQ(scratch.Listing(), "figure.pcf ");
     }
 }
 
@@ -466,62 +235,4 @@ TEST(File, AbandonedReplacementLeavesTargetUnchanged)
     }
     EXPECT_EQ(TTempDir::Read(target), "the user's file");
     EXPECT_EQ(scratch.Listing(), "figure.pcf ");
-}
-
-TEST(File, ReplacementKeepsPermissionsAndNewFileFollowsUmask)
-{
-    TTempDir scratch;
-    const std::string existing = scratch.Write("existing.obj", "old");
-    ::chmod(existing.c_str(), 0640);
-    auto replacement = platform::TOutputFile::Create(existing);
-    replacement.Write(Bytes("new"));
-    replacement.Commit();
-    EXPECT_EQ(TTempDir::Read(existing), "new");
-    EXPECT_EQ(PermissionsOf(existing), 0640u);
-
-    const mode_t previousMask = ::umask(022);
-    auto fresh = platform::TOutputFile::Create(scratch.Path("fresh.obj"));
-    ::umask(previousMask);
-    fresh.Commit();
-    EXPECT_EQ(PermissionsOf(scratch.Path("fresh.obj")), 0644u);
-}
-
-TEST(File, ReplacingThroughALinkKeepsTheLink)
-{
-    TTempDir scratch;
-    const std::string figure = scratch.Write("figures/robot.obj", "old");
-    const std::string link = scratch.Path("robot.obj");
-    std::filesystem::create_symlink(figure, link);
-    auto output = platform::TOutputFile::Create(link);
-    output.Write(Bytes("new"));
-    output.Commit();
-    EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(TTempDir::Read(figure), "new");
-}
-
-TEST(File, ReadOnlyTargetIsNotReplaced)
-{
-    TTempDir scratch;
-    const std::string target = scratch.Write("kept.pcf", "kept");
-    ::chmod(target.c_str(), 0444);
-    EXPECT_EQ(FailureTextInChild([&] {
-        BecomeUnprivileged();
-        platform::TOutputFile::Create(target);
-    }),
-        "File access denied");
-    EXPECT_EQ(TTempDir::Read(target), "kept");
-}
-
-TEST(File, ShortWriteIsDiskFull)
-{
-    TTempDir scratch;
-    const std::string target = scratch.Path("full.pcf");
-    EXPECT_EQ(FailureTextInChild([&] {
-        LimitFileSize(1000);
-        auto output = platform::TOutputFile::Create(target);
-        output.Write(Bytes(std::string(platform::TransferChunkSize, 'x')));
-        output.Commit();
-    }),
-        "Disk full");
-    EXPECT_EQ(scratch.Listing(), "");
 }

@@ -3,8 +3,21 @@
 // makes it.
 #pragma once
 
+#include "names/seed_name.h"
+
 #include <string>
 #include <vector>
+
+// Windows holds names as UTF-16: bytes that are not UTF-8 name no file there.
+inline bool FileSystemHolds(const std::string& name)
+{
+#ifdef _WIN32
+    return names::IsValidUtf8(name);
+#else
+    (void)name;
+    return true;
+#endif
+}
 
 struct TSeedNameCase
 {

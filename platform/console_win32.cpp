@@ -1,0 +1,35 @@
+// The console program's arguments and streams on Windows.
+#include "platform/console.h"
+#include "platform/text_win32.h"
+
+#include <cstdlib>
+
+#include <windows.h>
+// Needs the types of windows.h.
+#include <shellapi.h>
+
+namespace platform {
+
+std::vector<std::string> ProgramArguments(int, char**)
+{
+    // The narrow arguments the C runtime passes to main are in the ANSI code page, which cannot
+    // hold every file name; the wide command line can.
+    int count = 0;
+    wchar_t** words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    for (int i = 1; words && i < count; ++i)
+        arguments.push_back(Utf8Text(words[i]));
+    ::LocalFree(words);
+    return arguments;
+}
+
+bool StandardErrorIsTerminal()
+{
+    DWORD mode = 0;
+    return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+// The C runtime keeps the Windows code of its last failed call beside errno.
+int LastStandardStreamError() { return static_cast<int>(_doserrno); }
+
+} // namespace platform

@@ -1,0 +1,495 @@
+// The file operations on Windows, through the wide-character functions: the program's paths are
+// UTF-8, the system's UTF-16, so that every file name Windows can hold can be opened. Unlike on
+// POSIX systems, a symbolic link named as an output's target is replaced, not followed.
+#include "platform/failure.h"
+#include "platform/file.h"
+#include "platform/text_win32.h"
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <utility>
+
+#include <windows.h>
+
+namespace platform {
+namespace {
+
+const std::intptr_t NoHandle = reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
+
+constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+HANDLE SystemHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+TFailure SystemFailure(DWORD errorCode, const std::string& path)
+{
+    return TFailure(SystemFailureText(static_cast<int>(errorCode)), path);
+}
+
+// The path as the wide functions take it: absolute, with the "\\?\" prefix that lifts the limit
+// of 260 characters, so that a temporary name beside a target never makes a path too long that
+// the target itself fits. A device name ("NUL", "\\.\COM1") stays as the system spells it.
+std::wstring SystemPath(const std::string& path)
+{
+    const auto wide = WideText(path);
+    if (!wide || wide->empty() || wide->find(L'\0') != std::wstring::npos)
+        throw TFailure(InvalidFilenameText, path);
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetFullPathNameW(
+            wide->c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0)
+            throw SystemFailure(::GetLastError(), path);
+        const bool fits = length < full.size();
+        full.resize(length);
+        if (fits)
+            break;
+    }
+    if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\"))
+        return full;
+    if (full.starts_with(L"\\\\"))
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+// A handle closed when it goes out of scope, for the files only looked at.
+class TScopedHandle
+{
+public:
+    explicit TScopedHandle(HANDLE handle)
+        : Handle(handle)
+    { }
+    ~TScopedHandle()
+    {
+        if (Handle != INVALID_HANDLE_VALUE)
+            ::CloseHandle(Handle);
+    }
+    TScopedHandle(const TScopedHandle&) = delete;
+    TScopedHandle& operator=(const TScopedHandle&) = delete;
+
+    HANDLE Get() const noexcept { return Handle; }
+    bool IsOpen() const noexcept { return Handle != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE Handle;
+};
+
+// Opens an existing file, folder or device to look at, not to read or write.
+HANDLE OpenToQuery(const std::wstring& systemPath)
+{
+    return ::CreateFileW(systemPath.c_str(), 0, ShareAll, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// A file on a disk, not a folder, a device or a pipe.
+bool IsRegularFile(HANDLE handle, BY_HANDLE_FILE_INFORMATION& information)
+{
+    return ::GetFileType(handle) == FILE_TYPE_DISK
+        && ::GetFileInformationByHandle(handle, &information)
+        && (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::wstring FolderOf(const std::wstring& systemPath)
+{
+    return systemPath.substr(0, systemPath.find_last_of(L'\\'));
+}
+
+std::wstring NameOf(const std::wstring& systemPath)
+{
+    return systemPath.substr(systemPath.find_last_of(L'\\') + 1);
+}
+
+std::wstring TemporaryNameBeside(const std::wstring& systemPath)
+{
+    static std::atomic<unsigned> counter{ 0 };
+    static const unsigned processSalt = std::random_device{}();
+    const unsigned unique = processSalt ^ (::GetCurrentProcessId() << 12) ^ counter++;
+    wchar_t suffix[16];
+    std::swprintf(suffix, 16, L"%08x", unique);
+    return FolderOf(systemPath) + L"\\.kelpo-" + suffix + L".tmp";
+}
+
+// An unfinished output is marked for deletion from its creation until its commit, so that the
+// system removes it whenever the process ends before, even when it is killed. Only the steps
+// that create and mark it, and that unmark and move it, leave a named file if the process ends
+// in their midst: a console interrupt waits for them.
+SRWLOCK OutputSteps = SRWLOCK_INIT;
+
+class TOutputStepsGuard
+{
+public:
+    TOutputStepsGuard() { ::AcquireSRWLockExclusive(&OutputSteps); }
+    ~TOutputStepsGuard() { ::ReleaseSRWLockExclusive(&OutputSteps); }
+    TOutputStepsGuard(const TOutputStepsGuard&) = delete;
+    TOutputStepsGuard& operator=(const TOutputStepsGuard&) = delete;
+};
+
+bool MarkForDeletion(HANDLE handle, bool deleted)
+{
+    FILE_DISPOSITION_INFO disposition = {};
+    disposition.DeleteFile = deleted ? TRUE : FALSE;
+    return ::SetFileInformationByHandle(
+        handle, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+// Runs on the system's thread for console events. The process then ends as it would have; the
+// system deletes the marked output as it closes the handles.
+BOOL WINAPI EndAfterOutputSteps(DWORD)
+{
+    // Held until the process ends: no output step begins after this.
+    ::AcquireSRWLockExclusive(&OutputSteps);
+    return FALSE;
+}
+
+} // namespace
+
+std::string SystemFailureText(int errorCode)
+{
+    switch (errorCode) {
+    case ERROR_FILE_NOT_FOUND:
+        return FileNotFoundText;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+        // A folder on the way is missing, or the name cannot exist at all.
+        return InvalidFilenameText;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return TooManyOpenFilesText;
+    case ERROR_ACCESS_DENIED:
+        return FileAccessDeniedText;
+    default:
+        return "I/O error " + std::to_string(errorCode);
+    }
+}
+
+void RemoveUnfinishedOutputOnInterrupt() { ::SetConsoleCtrlHandler(EndAfterOutputSteps, TRUE); }
+
+bool RegularFileExists(const std::string& path)
+{
+    try {
+        const TScopedHandle file(OpenToQuery(SystemPath(path)));
+        BY_HANDLE_FILE_INFORMATION information;
+        return file.IsOpen() && IsRegularFile(file.Get(), information);
+    } catch (const TFailure&) {
+        return false;
+    }
+}
+
+bool SameExistingFile(const std::string& first, const std::string& second)
+{
+    try {
+        const TScopedHandle firstFile(OpenToQuery(SystemPath(first)));
+        const TScopedHandle secondFile(OpenToQuery(SystemPath(second)));
+        BY_HANDLE_FILE_INFORMATION a;
+        BY_HANDLE_FILE_INFORMATION b;
+        return firstFile.IsOpen() && secondFile.IsOpen()
+            && ::GetFileInformationByHandle(firstFile.Get(), &a)
+            && ::GetFileInformationByHandle(secondFile.Get(), &b)
+            && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber
+            && a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+    } catch (const TFailure&) {
+        return false;
+    }
+}
+
+TInputFile TInputFile::Open(const std::string& path)
+{
+    // Shared for reading and writing as the original program opened its inputs, and for
+    // deletion, so that a run never stops another program from replacing the file.
+    const HANDLE handle = ::CreateFileW(SystemPath(path).c_str(), GENERIC_READ, ShareAll, nullptr,
+        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        throw SystemFailure(::GetLastError(), path);
+    // A folder fails to open above; a device or pipe has no size to convert.
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!IsRegularFile(handle, information)) {
+        ::CloseHandle(handle);
+        throw TFailure(FileAccessDeniedText, path);
+    }
+    return TInputFile(reinterpret_cast<std::intptr_t>(handle), path,
+        static_cast<std::int64_t>(information.nFileSizeHigh) << 32 | information.nFileSizeLow);
+}
+
+TInputFile::TInputFile(std::intptr_t handle, std::string path, std::int64_t sizeAtOpen)
+    : Handle(handle)
+    , FilePath(std::move(path))
+    , SizeAtOpen(sizeAtOpen)
+    , Unread(sizeAtOpen)
+    , Chunk(std::make_unique_for_overwrite<TTransferChunk>())
+{ }
+
+TInputFile::TInputFile(TInputFile&& other) noexcept
+    : Handle(std::exchange(other.Handle, NoHandle))
+    , FilePath(std::move(other.FilePath))
+    , SizeAtOpen(other.SizeAtOpen)
+    , Unread(other.Unread)
+    , Chunk(std::move(other.Chunk))
+    , ChunkBegin(other.ChunkBegin)
+    , ChunkEnd(other.ChunkEnd)
+{ }
+
+TInputFile& TInputFile::operator=(TInputFile&& other) noexcept
+{
+    if (this != &other) {
+        if (Handle != NoHandle)
+            ::CloseHandle(SystemHandle(Handle));
+        Handle = std::exchange(other.Handle, NoHandle);
+        FilePath = std::move(other.FilePath);
+        SizeAtOpen = other.SizeAtOpen;
+        Unread = other.Unread;
+        Chunk = std::move(other.Chunk);
+        ChunkBegin = other.ChunkBegin;
+        ChunkEnd = other.ChunkEnd;
+    }
+    return *this;
+}
+
+TInputFile::~TInputFile()
+{
+    if (Handle != NoHandle)
+        ::CloseHandle(SystemHandle(Handle));
+}
+
+std::int32_t TInputFile::Size() const
+{
+    if (SizeAtOpen > INT32_MAX)
+        throw TFailure(RangeCheckErrorText, FilePath);
+    return static_cast<std::int32_t>(SizeAtOpen);
+}
+
+// Takes the next chunk of the file, never past the size measured at open; false at that size.
+bool TInputFile::Refill()
+{
+    if (Unread == 0)
+        return false;
+    const auto wanted = static_cast<DWORD>(std::min<std::int64_t>(Unread, TransferChunkSize));
+    DWORD count = 0;
+    if (!::ReadFile(SystemHandle(Handle), Chunk->Bytes, wanted, &count, nullptr))
+        throw SystemFailure(::GetLastError(), FilePath);
+    // The file shrank while it was read: what follows would be taken for padding.
+    if (count == 0)
+        throw TFailure(ReadBeyondEndText, FilePath);
+    Unread -= count;
+    ChunkBegin = 0;
+    ChunkEnd = static_cast<int>(count);
+    return true;
+}
+
+int TInputFile::Read(std::span<unsigned char> buffer)
+{
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        if (ChunkBegin == ChunkEnd && !Refill())
+            break;
+        const auto count = std::min<std::size_t>(buffer.size() - done, ChunkEnd - ChunkBegin);
+        std::memcpy(buffer.data() + done, Chunk->Bytes + ChunkBegin, count);
+        ChunkBegin += static_cast<int>(count);
+        done += count;
+    }
+    return static_cast<int>(done);
+}
+
+unsigned char TInputFile::ReadByte()
+{
+    if (ChunkBegin == ChunkEnd && !Refill())
+        throw TFailure(ReadBeyondEndText, FilePath);
+    return Chunk->Bytes[ChunkBegin++];
+}
+
+void TInputFile::Close()
+{
+    if (!::CloseHandle(SystemHandle(std::exchange(Handle, NoHandle))))
+        throw SystemFailure(::GetLastError(), FilePath);
+}
+
+namespace {
+
+// Where the output goes and whether a file is there to be replaced; refuses as Create would.
+struct TTarget
+{
+    std::wstring Path;
+    bool Exists = false;
+};
+
+TTarget ResolveTarget(const std::string& path, TExistingTarget existing)
+{
+    TTarget target{ SystemPath(path) };
+    {
+        const TScopedHandle file(OpenToQuery(target.Path));
+        const DWORD errorCode = ::GetLastError();
+        if (!file.IsOpen() && errorCode != ERROR_FILE_NOT_FOUND)
+            throw SystemFailure(errorCode, path);
+        BY_HANDLE_FILE_INFORMATION information;
+        // Only a file is replaced; a folder or a device is refused before anything is written.
+        if (file.IsOpen() && !IsRegularFile(file.Get(), information))
+            throw TFailure(FileAccessDeniedText, path);
+        target.Exists = file.IsOpen();
+        if (target.Exists && existing == TExistingTarget::Keep)
+            throw TFailure(FileAlreadyExistsText, path);
+        // On Windows the attribute, not only the permissions, makes a file read-only.
+        if (target.Exists && (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
+            throw TFailure(FileAccessDeniedText, path);
+    }
+    if (target.Exists) {
+        // Refused as writing to it would be: permissions, or another program holding it.
+        const TScopedHandle writable(::CreateFileW(target.Path.c_str(), GENERIC_WRITE, ShareAll,
+            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!writable.IsOpen())
+            throw SystemFailure(::GetLastError(), path);
+    }
+    // A name too long for the folder's file system would fail only at the move, after the whole
+    // run; the folder's volume tells the limit now.
+    const TScopedHandle folder(OpenToQuery(FolderOf(target.Path)));
+    DWORD longestName = 0;
+    if (folder.IsOpen()
+        && ::GetVolumeInformationByHandleW(
+            folder.Get(), nullptr, 0, nullptr, &longestName, nullptr, nullptr, 0)
+        && NameOf(target.Path).size() > longestName)
+        throw TFailure(InvalidFilenameText, path);
+    return target;
+}
+
+} // namespace
+
+void CheckOutputTarget(const std::string& path, TExistingTarget existing)
+{
+    ResolveTarget(path, existing);
+}
+
+TOutputFile TOutputFile::Create(const std::string& path, TExistingTarget existing)
+{
+    const TTarget target = ResolveTarget(path, existing);
+    const std::wstring& targetPath = target.Path;
+    const bool replaces = target.Exists;
+
+    for (;;) {
+        std::wstring temporaryPath = TemporaryNameBeside(targetPath);
+        HANDLE handle;
+        {
+            const TOutputStepsGuard steps;
+            handle = ::CreateFileW(temporaryPath.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (handle == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_EXISTS)
+                continue;
+            if (handle == INVALID_HANDLE_VALUE)
+                throw SystemFailure(::GetLastError(), path);
+            if (!MarkForDeletion(handle, true)) {
+                const DWORD errorCode = ::GetLastError();
+                ::CloseHandle(handle);
+                ::DeleteFileW(temporaryPath.c_str());
+                throw SystemFailure(errorCode, path);
+            }
+        }
+        return TOutputFile(reinterpret_cast<std::intptr_t>(handle), path, Utf8Text(targetPath),
+            Utf8Text(temporaryPath), existing, replaces);
+    }
+}
+
+TOutputFile::TOutputFile(std::intptr_t handle, std::string path, std::string targetPath,
+    std::string temporaryPath, TExistingTarget existing, bool replaces)
+    : Handle(handle)
+    , FilePath(std::move(path))
+    , TargetPath(std::move(targetPath))
+    , TemporaryPath(std::move(temporaryPath))
+    , Existing(existing)
+    , ReplacesExistingFile(replaces)
+    , Chunk(std::make_unique_for_overwrite<TTransferChunk>())
+{ }
+
+TOutputFile::TOutputFile(TOutputFile&& other) noexcept
+    : Handle(std::exchange(other.Handle, NoHandle))
+    , FilePath(std::move(other.FilePath))
+    , TargetPath(std::move(other.TargetPath))
+    , TemporaryPath(std::move(other.TemporaryPath))
+    , Existing(other.Existing)
+    , ReplacesExistingFile(other.ReplacesExistingFile)
+    , Chunk(std::move(other.Chunk))
+    , ChunkFill(other.ChunkFill)
+{ }
+
+TOutputFile& TOutputFile::operator=(TOutputFile&& other) noexcept
+{
+    if (this != &other) {
+        Discard();
+        Handle = std::exchange(other.Handle, NoHandle);
+        FilePath = std::move(other.FilePath);
+        TargetPath = std::move(other.TargetPath);
+        TemporaryPath = std::move(other.TemporaryPath);
+        Existing = other.Existing;
+        ReplacesExistingFile = other.ReplacesExistingFile;
+        Chunk = std::move(other.Chunk);
+        ChunkFill = other.ChunkFill;
+    }
+    return *this;
+}
+
+TOutputFile::~TOutputFile() { Discard(); }
+
+// The file is still marked for deletion: closing it removes it.
+void TOutputFile::Discard() noexcept
+{
+    if (Handle != NoHandle)
+        ::CloseHandle(SystemHandle(std::exchange(Handle, NoHandle)));
+}
+
+void TOutputFile::Write(std::span<const unsigned char> bytes)
+{
+    while (!bytes.empty()) {
+        const auto count = std::min<std::size_t>(bytes.size(), TransferChunkSize - ChunkFill);
+        std::memcpy(Chunk->Bytes + ChunkFill, bytes.data(), count);
+        ChunkFill += static_cast<int>(count);
+        bytes = bytes.subspan(count);
+        if (ChunkFill == TransferChunkSize)
+            Flush();
+    }
+}
+
+void TOutputFile::WriteByte(unsigned char byte)
+{
+    Chunk->Bytes[ChunkFill++] = byte;
+    if (ChunkFill == TransferChunkSize)
+        Flush();
+}
+
+void TOutputFile::Flush()
+{
+    DWORD count = 0;
+    if (!::WriteFile(SystemHandle(Handle), Chunk->Bytes, ChunkFill, &count, nullptr))
+        throw SystemFailure(::GetLastError(), FilePath);
+    if (static_cast<int>(count) < ChunkFill)
+        throw TFailure(DiskFullText, FilePath);
+    ChunkFill = 0;
+}
+
+void TOutputFile::Commit()
+{
+    Flush();
+    // Only a replacement needs the data on disk before the move: after a crash the old file
+    // or the new one is there, never neither. A new file has nothing to lose.
+    if (ReplacesExistingFile && !::FlushFileBuffers(SystemHandle(Handle)))
+        throw SystemFailure(::GetLastError(), FilePath);
+
+    const auto temporaryPath = WideText(TemporaryPath).value();
+    const auto targetPath = WideText(TargetPath).value();
+    const TOutputStepsGuard steps;
+    if (!MarkForDeletion(SystemHandle(Handle), false))
+        throw SystemFailure(::GetLastError(), FilePath);
+    const bool closed = ::CloseHandle(SystemHandle(std::exchange(Handle, NoHandle)));
+    // Without replacing, the check and the move are one step: a file that appeared meanwhile
+    // stays as it is.
+    const DWORD flags = Existing == TExistingTarget::Replace ? MOVEFILE_REPLACE_EXISTING : 0;
+    const bool published
+        = closed && ::MoveFileExW(temporaryPath.c_str(), targetPath.c_str(), flags);
+    const DWORD errorCode = ::GetLastError();
+    if (published)
+        return;
+    ::DeleteFileW(temporaryPath.c_str());
+    if (errorCode == ERROR_ALREADY_EXISTS || errorCode == ERROR_FILE_EXISTS)
+        throw TFailure(FileAlreadyExistsText, FilePath);
+    throw SystemFailure(errorCode, FilePath);
+}
+
+} // namespace platform

@@ -1,0 +1,16 @@
+// Text between the program and Windows: the program holds UTF-8, the wide functions take UTF-16.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The UTF-16 form of UTF-8 text, or nothing when the text is not valid UTF-8.
+std::optional<std::wstring> WideText(std::string_view text);
+
+// The UTF-8 form of UTF-16 text; a lone surrogate becomes U+FFFD.
+std::string Utf8Text(std::wstring_view text);
+
+} // namespace platform

@@ -1,0 +1,404 @@
+// The file layer on POSIX systems: errno texts, permission bits, symbolic links, signals and
+// file-size limits.
+#include "platform/failure.h"
+#include "platform/file.h"
+#include "platform/file_testing.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include <climits>
+#include <csignal>
+#include <fstream>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+std::string OpenFailureText(const std::string& path)
+{
+    try {
+        platform::TInputFile::Open(path);
+    } catch (const platform::TFailure& failure) {
+        EXPECT_EQ(failure.Path(), path);
+        return failure.what();
+    }
+    return "no failure";
+}
+
+std::string CreateFailureText(const std::string& path,
+    platform::TExistingTarget existing = platform::TExistingTarget::Replace)
+{
+    try {
+        platform::TOutputFile::Create(path, existing);
+    } catch (const platform::TFailure& failure) {
+        EXPECT_EQ(failure.Path(), path);
+        return failure.what();
+    }
+    return "no failure";
+}
+
+std::string CheckFailureText(const std::string& path)
+{
+    try {
+        platform::CheckOutputTarget(path, platform::TExistingTarget::Replace);
+    } catch (const platform::TFailure& failure) {
+        return failure.what();
+    }
+    return "no failure";
+}
+
+// What a folder holds, kind and content, to show that a refusal or a kill changed nothing.
+std::string Inventory(const TTempDir& scratch)
+{
+    std::string inventory;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.Path(""))) {
+        inventory += entry.path().filename().string();
+        const auto status = entry.symlink_status();
+        if (std::filesystem::is_symlink(status))
+            inventory += " -> " + std::filesystem::read_symlink(entry.path()).string();
+        else if (std::filesystem::is_regular_file(status))
+            inventory += " = " + TTempDir::Read(entry.path().string());
+        else
+            inventory += " (" + std::to_string(static_cast<int>(status.type())) + ")";
+        inventory += "\n";
+    }
+    return inventory;
+}
+
+void MakeSocket(const std::string& path)
+{
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path;
+    ::close(listener);
+}
+
+// A folder of nodes that are no regular file, and names that lead nowhere.
+struct TOddNodes
+{
+    TTempDir Scratch;
+    std::string Fifo = Scratch.Path("fifo");
+    std::string Socket = Scratch.Path("socket");
+    std::string Folder = Scratch.Path("folder.obj");
+    std::string Device = Scratch.Path("null");
+    std::string Dangling = Scratch.Path("dangling.obj");
+    std::string Loop = Scratch.Path("loop.obj");
+    std::string TooLong = Scratch.Path(std::string(300, 'n') + ".obj");
+
+    TOddNodes()
+    {
+        ::mkfifo(Fifo.c_str(), 0644);
+        MakeSocket(Scratch.Path("socket"));
+        std::filesystem::create_directory(Folder);
+        // Only root may make a device node; others use the system's own.
+        if (::mknod(Device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            Device = "/dev/null";
+        std::filesystem::create_symlink("absent.obj", Dangling);
+        std::filesystem::create_symlink("loop.obj", Loop);
+    }
+};
+
+mode_t PermissionsOf(const std::string& path)
+{
+    struct stat status = {};
+    ::stat(path.c_str(), &status);
+    return status.st_mode & 07777;
+}
+
+std::span<const unsigned char> Bytes(std::string_view text)
+{
+    return { reinterpret_cast<const unsigned char*>(text.data()), text.size() };
+}
+
+} // namespace
+
+TEST(File, SystemCodesMapByCondition)
+{
+    struct TCase
+    {
+        int Code;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        { EMFILE, "Too many open files" },
+        { ENFILE, "Too many open files" },
+        { EACCES, "File access denied" },
+        { EPERM, "File access denied" },
+        { EROFS, "File access denied" },
+        { EISDIR, "File access denied" },
+        { ENAMETOOLONG, "Invalid filename" },
+        { ELOOP, "Invalid filename" },
+        { ENOSPC, "I/O error 28" },
+        { EIO, "I/O error 5" },
+        { EFBIG, "I/O error 27" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Code);
+        EXPECT_EQ(platform::SystemFailureText(c.Code), c.Text);
+    }
+}
+
+TEST(File, SameExistingFileFollowsSymbolicLinks)
+{
+    TTempDir scratch;
+    const std::string seed = scratch.Write("seed.obj", "v 1 2 3\n");
+    std::filesystem::create_symlink("seed.obj", scratch.Path("soft.obj"));
+    EXPECT_TRUE(platform::SameExistingFile(scratch.Path("soft.obj"), seed));
+}
+
+TEST(File, UnreadableInputAndUnwritableFolderAreAccessDenied)
+{
+    TTempDir scratch;
+    const std::string secret = scratch.Write("secret.obj", "v 1 2 3\n");
+    ::chmod(secret.c_str(), 0000);
+    std::filesystem::create_directory(scratch.Path("locked"));
+    ::chmod(scratch.Path("locked").c_str(), 0555);
+
+    EXPECT_EQ(FailureTextInChild([&] {
+        BecomeUnprivileged();
+        platform::TInputFile::Open(secret);
+    }),
+        "File access denied");
+    EXPECT_EQ(FailureTextInChild([&] {
+        BecomeUnprivileged();
+        platform::TOutputFile::Create(scratch.Path("locked/out.pcf"));
+    }),
+        "File access denied");
+}
+
+TEST(File, ReplacementKeepsPermissionsAndNewFileFollowsUmask)
+{
+    TTempDir scratch;
+    const std::string existing = scratch.Write("existing.obj", "old");
+    ::chmod(existing.c_str(), 0640);
+    auto replacement = platform::TOutputFile::Create(existing);
+    replacement.Write(Bytes("new"));
+    replacement.Commit();
+    EXPECT_EQ(TTempDir::Read(existing), "new");
+    EXPECT_EQ(PermissionsOf(existing), 0640u);
+
+    const mode_t previousMask = ::umask(022);
+    auto fresh = platform::TOutputFile::Create(scratch.Path("fresh.obj"));
+    ::umask(previousMask);
+    fresh.Commit();
+    EXPECT_EQ(PermissionsOf(scratch.Path("fresh.obj")), 0644u);
+}
+
+TEST(File, ReplacingThroughALinkKeepsTheLink)
+{
+    TTempDir scratch;
+    const std::string figure = scratch.Write("figures/robot.obj", "old");
+    const std::string link = scratch.Path("robot.obj");
+    std::filesystem::create_symlink(figure, link);
+    auto output = platform::TOutputFile::Create(link);
+    output.Write(Bytes("new"));
+    output.Commit();
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(TTempDir::Read(figure), "new");
+}
+
+TEST(File, ReadOnlyTargetIsNotReplaced)
+{
+    TTempDir scratch;
+    const std::string target = scratch.Write("kept.pcf", "kept");
+    ::chmod(target.c_str(), 0444);
+    EXPECT_EQ(FailureTextInChild([&] {
+        BecomeUnprivileged();
+        platform::TOutputFile::Create(target);
+    }),
+        "File access denied");
+    EXPECT_EQ(TTempDir::Read(target), "kept");
+}
+
+TEST(File, ShortWriteIsDiskFull)
+{
+    TTempDir scratch;
+    const std::string target = scratch.Path("full.pcf");
+    EXPECT_EQ(FailureTextInChild([&] {
+        LimitFileSize(1000);
+        auto output = platform::TOutputFile::Create(target);
+        output.Write(Bytes(std::string(platform::TransferChunkSize, 'x')));
+        output.Commit();
+    }),
+        "Disk full");
+    EXPECT_EQ(scratch.Listing(), "");
+}
+
+TEST(File, OutputTargetsThatAreNoFileAreRefusedAndLeftAsTheyAre)
+{
+    TOddNodes nodes;
+    struct TCase
+    {
+        std::string Path;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        { nodes.Fifo, "File access denied" },
+        { nodes.Socket, "File access denied" },
+        { nodes.Folder, "File access denied" },
+        { nodes.Device, "File access denied" },
+        { "/dev/null", "File access denied" },
+        { nodes.Dangling, "Invalid filename" },
+        { nodes.Loop, "Invalid filename" },
+        { nodes.Loop + "/figure.pcf", "Invalid filename" },
+        { nodes.TooLong, "Invalid filename" },
+    };
+    const std::string before = Inventory(nodes.Scratch);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path);
+        EXPECT_EQ(CheckFailureText(c.Path), c.Text);
+        EXPECT_EQ(CreateFailureText(c.Path), c.Text);
+    }
+    EXPECT_EQ(Inventory(nodes.Scratch), before);
+}
+
+TEST(File, InputsThatAreNoRegularFileAreRefusedAtOnce)
+{
+    TOddNodes nodes;
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    struct TCase
+    {
+        std::string Path;
+        const char* Text;
+    };
+    // Opening the pipes must not wait for a writer: the test would hang.
+    const TCase cases[] = {
+        { nodes.Fifo, "File access denied" },
+        { "/proc/self/fd/" + std::to_string(pipe[0]), "File access denied" },
+        { nodes.Device, "File access denied" },
+        { "/dev/zero", "File access denied" },
+        { nodes.Folder, "File access denied" },
+        { nodes.Socket, "File access denied" },
+        { nodes.Dangling, "File not found" },
+        { nodes.Loop, "Invalid filename" },
+        { nodes.TooLong, "Invalid filename" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path);
+        EXPECT_EQ(OpenFailureText(c.Path), c.Text);
+    }
+    ::close(pipe[0]);
+    ::close(pipe[1]);
+}
+
+TEST(File, OutputsKeepAFileThatAppearedMeanwhileUnlessAllowedToReplaceIt)
+{
+    for (const bool named : { false, true }) {
+        SCOPED_TRACE(named ? "named temporary file" : "file without a name");
+        TTempDir scratch;
+        const std::string target = scratch.Path("figure.pcf");
+        const std::string outcome = FailureTextInChild([&] {
+            if (named)
+                platform::testing::UseNamedTemporaryFiles();
+            auto kept = platform::TOutputFile::Create(target, platform::TExistingTarget::Keep);
+            kept.Write(Bytes("ours"));
+            scratch.Write("figure.pcf", "another run's");
+            kept.Commit();
+        });
+        EXPECT_EQ(outcome, "File already exists");
+        EXPECT_EQ(scratch.Listing(), "figure.pcf ");
+        EXPECT_EQ(TTempDir::Read(target), "another run's");
+        EXPECT_EQ(
+            CreateFailureText(target, platform::TExistingTarget::Keep), "File already exists");
+
+        EXPECT_EQ(FailureTextInChild([&] {
+            if (named)
+                platform::testing::UseNamedTemporaryFiles();
+            auto replacing = platform::TOutputFile::Create(scratch.Path("new.pcf"));
+            replacing.Write(Bytes("ours"));
+            scratch.Write("new.pcf", "another run's");
+            replacing.Commit();
+        }),
+            "no failure");
+        EXPECT_EQ(TTempDir::Read(scratch.Path("new.pcf")), "ours");
+        EXPECT_EQ(scratch.Listing().size(), std::string("figure.pcf new.pcf ").size());
+    }
+}
+
+TEST(File, NamedTemporaryFileFitsWhereverTheTargetFits)
+{
+    TTempDir scratch;
+    // A folder path so long that only a name of a few characters still fits beside it.
+    std::string folder = scratch.Path("");
+    while (folder.size() < PATH_MAX - 260)
+        folder += "/" + std::string(200, 'd');
+    folder += "/" + std::string(PATH_MAX - 8 - folder.size(), 'e');
+    std::filesystem::create_directories(folder);
+    const std::string target = folder + "/a.o";
+    ASSERT_LT(target.size(), static_cast<std::size_t>(PATH_MAX));
+
+    EXPECT_EQ(FailureTextInChild([&] {
+        platform::testing::UseNamedTemporaryFiles();
+        auto output = platform::TOutputFile::Create(target);
+        output.Write(Bytes("figure"));
+        output.Commit();
+    }),
+        "no failure");
+    EXPECT_EQ(TTempDir::Read(target), "figure");
+}
+
+TEST(File, KilledOrInterruptedWriterLeavesTheFolderAsItWas)
+{
+    struct TCase
+    {
+        int Signal;
+        bool Named;
+    };
+    // A file without a name vanishes even when the process is killed; a named one is removed by
+    // the handler of every interrupt.
+    const TCase cases[] = {
+        { SIGKILL, false },
+        { SIGTERM, false },
+        { SIGINT, true },
+        { SIGTERM, true },
+        { SIGHUP, true },
+        { SIGQUIT, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Signal) + (c.Named ? " named" : ""));
+        TTempDir scratch;
+        const std::string target = scratch.Write("figure.pcf", "the user's file");
+        scratch.Write("seed.obj", "v 1 2 3\n");
+        const std::string before = Inventory(scratch);
+        const std::string outcome = FailureTextInChild([&] {
+            if (c.Named)
+                platform::testing::UseNamedTemporaryFiles();
+            platform::RemoveUnfinishedOutputOnInterrupt();
+            auto output = platform::TOutputFile::Create(target);
+            output.Write(Bytes(std::string(platform::TransferChunkSize + 10, 'x')));
+            ::raise(c.Signal);
+        });
+        EXPECT_EQ(outcome, "") << "the child was to end by the signal, with its output begun";
+        EXPECT_EQ(Inventory(scratch), before);
+    }
+}
+
+TEST(File, WritePastTheFileSizeLimitFailsInsteadOfEndingTheProcess)
+{
+    TTempDir scratch;
+    const std::string outcome = FailureTextInChild([&] {
+        platform::RemoveUnfinishedOutputOnInterrupt();
+        const rlimit limit{ platform::TransferChunkSize, platform::TransferChunkSize };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        auto output = platform::TOutputFile::Create(scratch.Path("figure.pcf"));
+        output.Write(Bytes(std::string(platform::TransferChunkSize + 1, 'x')));
+        output.Commit();
+    });
+    EXPECT_EQ(outcome, "I/O error 27");
+    EXPECT_EQ(scratch.Listing(), "");
+}
