@@ -4,6 +4,7 @@
 #include "platform/file.h"
 #include "platform/file_testing.h"
 #include "support/child_process.h"
+#include "support/file_failures.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -25,29 +26,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string OpenFailureText(const std::string& path)
-{
-    try {
-        platform::TInputFile::Open(path);
-    } catch (const platform::TFailure& failure) {
-        EXPECT_EQ(failure.Path(), path);
-        return failure.what();
-    }
-    return "no failure";
-}
-
-std::string CreateFailureText(const std::string& path,
-    platform::TExistingTarget existing = platform::TExistingTarget::Replace)
-{
-    try {
-        platform::TOutputFile::Create(path, existing);
-    } catch (const platform::TFailure& failure) {
-        EXPECT_EQ(failure.Path(), path);
-        return failure.what();
-    }
-    return "no failure";
-}
 
 std::string CheckFailureText(const std::string& path)
 {
@@ -117,11 +95,6 @@ mode_t PermissionsOf(const std::string& path)
     struct stat status = {};
     ::stat(path.c_str(), &status);
     return status.st_mode & 07777;
-}
-
-std::span<const unsigned char> Bytes(std::string_view text)
-{
-    return { reinterpret_cast<const unsigned char*>(text.data()), text.size() };
 }
 
 } // namespace

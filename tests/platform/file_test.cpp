@@ -3,6 +3,7 @@
 // committed.
 #include "platform/failure.h"
 #include "platform/file.h"
+#include "support/file_failures.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -10,37 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <vector>
-
-namespace {
-
-std::string OpenFailureText(const std::string& path)
-{
-    try {
-        platform::TInputFile::Open(path);
-    } catch (const platform::TFailure& failure) {
-        EXPECT_EQ(failure.Path(), path);
-        return failure.what();
-    }
-    return "no failure";
-}
-
-std::string CreateFailureText(const std::string& path)
-{
-    try {
-        platform::TOutputFile::Create(path);
-    } catch (const platform::TFailure& failure) {
-        EXPECT_EQ(failure.Path(), path);
-        return failure.what();
-    }
-    return "no failure";
-}
-
-std::span<const unsigned char> Bytes(std::string_view text)
-{
-    return { reinterpret_cast<const unsigned char*>(text.data()), text.size() };
-}
-
-} // namespace
 
 TEST(File, OpenFailuresNameTheCondition)
 {

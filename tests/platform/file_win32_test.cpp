@@ -2,6 +2,7 @@
 // held by another program, UTF-8 and long paths, and a run killed in its midst.
 #include "platform/failure.h"
 #include "platform/file.h"
+#include "support/file_failures.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -13,33 +14,6 @@
 #include <windows.h>
 
 namespace {
-
-std::string OpenFailureText(const std::string& path)
-{
-    try {
-        platform::TInputFile::Open(path);
-    } catch (const platform::TFailure& failure) {
-        EXPECT_EQ(failure.Path(), path);
-        return failure.what();
-    }
-    return "no failure";
-}
-
-std::string CreateFailureText(const std::string& path)
-{
-    try {
-        platform::TOutputFile::Create(path);
-    } catch (const platform::TFailure& failure) {
-        EXPECT_EQ(failure.Path(), path);
-        return failure.what();
-    }
-    return "no failure";
-}
-
-std::span<const unsigned char> Bytes(std::string_view text)
-{
-    return { reinterpret_cast<const unsigned char*>(text.data()), text.size() };
-}
 
 std::filesystem::path Utf8Path(const std::string& path)
 {
