@@ -2,7 +2,7 @@
 # front end. The build runs it before it compiles anything else:
 #   cmake -DSOURCE_DIR=<the project's root> -P scripts/check_layers.cmake
 # Every folder of the project (one with a CMakeLists.txt) is checked, except ui/ and the tests
-# of ui/ (tests/ui/).
+# and benchmarks of ui/ (tests/ui/, bench/ui/).
 
 if(NOT IS_DIRECTORY "${SOURCE_DIR}")
     message(FATAL_ERROR "check_layers: SOURCE_DIR is not a folder: '${SOURCE_DIR}'")
@@ -21,7 +21,7 @@ foreach(folder IN LISTS folders)
         "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.hpp"
         "${SOURCE_DIR}/${folder}/*.cpp" "${SOURCE_DIR}/${folder}/*.cc")
     foreach(source IN LISTS sources)
-        if(source MATCHES "^tests/ui/")
+        if(source MATCHES "^(tests|bench)/ui/")
             continue()
         endif()
         file(STRINGS "${SOURCE_DIR}/${source}" includes REGEX "${qt_include}")

@@ -25,7 +25,8 @@ struct TCheck
 TCheck CheckTree(const TFiles& files)
 {
     TTempDir tree;
-    for (const char* folder : { "platform", "names", "engine", "form", "ui", "cli", "tests" })
+    for (const char* folder :
+        { "platform", "names", "engine", "form", "ui", "cli", "tests", "bench" })
         tree.Write(std::string(folder) + "/CMakeLists.txt", "");
     for (const auto& [path, content] : files)
         tree.Write(path, "// A file of the project.\n" + content + "\n");
@@ -61,6 +62,7 @@ TEST(CheckLayers, RefusesQtIncludeOutsideUi)
         { "platform/file_posix.cpp", "#include <QtWidgets>" },
         { "cli/main.cpp", "#include <QCoreApplication>" },
         { "tests/form/KelpoMain_test.cpp", "#include <QTest>" },
+        { "bench/engine_bench.cpp", "#include <QElapsedTimer>" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);
@@ -76,12 +78,13 @@ TEST(CheckLayers, RefusesQtIncludeOutsideUi)
     EXPECT_NE(check.Output.find("win32/main_window.cpp: "), std::string::npos) << check.Output;
 }
 
-TEST(CheckLayers, AllowsQtInUiAndItsTestsAndOtherIncludesEverywhere)
+TEST(CheckLayers, AllowsQtInUiAndItsTestsAndBenchmarksAndOtherIncludesEverywhere)
 {
     const TCheck check = CheckTree({
         { "ui/main_window.cpp", "#include <QWidget>\n#include \"ui_KelpoMain.h\"" },
         { "ui/qt_text.h", "#include <QString>" },
         { "tests/ui/main_window_test.cpp", "#include <QTest>" },
+        { "bench/ui/window_convert.cpp", "#include <QApplication>" },
         { "form/KelpoMain.cpp",
             "#include \"form/KelpoMain.h\"\n#include <queue>\n// #include <QString> was here" },
         { "build/ui/kelpo_window_autogen/ui_KelpoMain.h", "#include <QtWidgets/QApplication>" },
