@@ -155,6 +155,9 @@ TInputFile TInputFile::Open(const std::string& path)
     while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0)
         throw OpenFailure(errno, path);
+    // Every input is read once from start to end: the system may read further ahead, which is
+    // what keeps a disk busy while the run converts. Only a hint, so its outcome does not count.
+    ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
     return TInputFile(descriptor, path);
 }
 
@@ -202,31 +205,47 @@ std::int32_t TInputFile::Size() const
     return static_cast<std::int32_t>(status.st_size);
 }
 
+// Hands out what single-byte reads left in the chunk.
+int TInputFile::TakeBuffered(std::span<unsigned char> buffer)
+{
+    const auto count = std::min<std::size_t>(buffer.size(), ChunkEnd - ChunkBegin);
+    std::memcpy(buffer.data(), Chunk->Bytes + ChunkBegin, count);
+    ChunkBegin += static_cast<int>(count);
+    return static_cast<int>(count);
+}
+
 bool TInputFile::Refill()
+{
+    ChunkBegin = 0;
+    ChunkEnd = ReadFromFile(std::span(Chunk->Bytes));
+    return ChunkEnd > 0;
+}
+
+// One read from the file; 0 only at its end.
+int TInputFile::ReadFromFile(std::span<unsigned char> buffer)
 {
     ssize_t count;
     do
-        count = ::read(Descriptor(Handle), Chunk->Bytes, TransferChunkSize);
+        count = ::read(Descriptor(Handle), buffer.data(), buffer.size());
     while (count < 0 && errno == EINTR);
     if (count < 0)
         throw SystemFailure(errno, FilePath);
-    ChunkBegin = 0;
-    ChunkEnd = static_cast<int>(count);
-    return count > 0;
+    return static_cast<int>(count);
 }
 
 int TInputFile::Read(std::span<unsigned char> buffer)
 {
-    std::size_t done = 0;
-    while (done < buffer.size()) {
-        if (ChunkBegin == ChunkEnd && !Refill())
+    int done = TakeBuffered(buffer);
+    while (done < static_cast<int>(buffer.size())) {
+        const auto rest = buffer.subspan(done);
+        // A chunk or more goes straight into the caller's bytes, with no copy on the way.
+        const int count = rest.size() >= TransferChunkSize ? ReadFromFile(rest)
+                                                           : (Refill() ? TakeBuffered(rest) : 0);
+        if (count == 0)
             break;
-        const auto count = std::min<std::size_t>(buffer.size() - done, ChunkEnd - ChunkBegin);
-        std::memcpy(buffer.data() + done, Chunk->Bytes + ChunkBegin, count);
-        ChunkBegin += static_cast<int>(count);
         done += count;
     }
-    return static_cast<int>(done);
+    return done;
 }
 
 unsigned char TInputFile::ReadByte()
@@ -328,6 +347,12 @@ void TOutputFile::Discard() noexcept
 
 void TOutputFile::Write(std::span<const unsigned char> bytes)
 {
+    // A chunk or more goes straight from the caller's bytes to the file, after what is buffered.
+    if (bytes.size() >= TransferChunkSize) {
+        Flush();
+        WriteToFile(bytes);
+        return;
+    }
     while (!bytes.empty()) {
         const auto count = std::min<std::size_t>(bytes.size(), TransferChunkSize - ChunkFill);
         std::memcpy(Chunk->Bytes + ChunkFill, bytes.data(), count);
@@ -347,18 +372,23 @@ void TOutputFile::WriteByte(unsigned char byte)
 
 void TOutputFile::Flush()
 {
-    int done = 0;
-    while (done < ChunkFill) {
-        const ssize_t count = ::write(Descriptor(Handle), Chunk->Bytes + done, ChunkFill - done);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            throw SystemFailure(errno, FilePath);
-        if (count < ChunkFill - done)
-            throw TFailure(DiskFullText, FilePath);
-        done += static_cast<int>(count);
-    }
+    WriteToFile(std::span(Chunk->Bytes, ChunkFill));
     ChunkFill = 0;
+}
+
+// One write of all the bytes; the system storing only part of them is a full disk.
+void TOutputFile::WriteToFile(std::span<const unsigned char> bytes)
+{
+    if (bytes.empty())
+        return;
+    ssize_t count;
+    do
+        count = ::write(Descriptor(Handle), bytes.data(), bytes.size());
+    while (count < 0 && errno == EINTR);
+    if (count < 0)
+        throw SystemFailure(errno, FilePath);
+    if (static_cast<std::size_t>(count) < bytes.size())
+        throw TFailure(DiskFullText, FilePath);
 }
 
 void TOutputFile::Commit()

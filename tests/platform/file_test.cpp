@@ -105,19 +105,89 @@ TEST(File, UnreadableInputAndUnwritableFolderAreAccessDenied)
         "File access denied");
 }
 
-TEST(File, ReadsLargerThanOneChunkArriveWhole)
+TEST(File, ReadsOfEverySizeArriveWholeAndInOrder)
 {
     TTempDir scratch;
-    std::string content(platform::TransferChunkSize * 2 + 123, '\0');
+    constexpr std::size_t chunk = platform::TransferChunkSize;
+    std::string content(chunk * 3 + 123, '\0');
     for (std::size_t i = 0; i < content.size(); ++i)
-        content[i] = static_cast<char>('a' + i % 26);
-    auto input = platform::TInputFile::Open(scratch.Write("big.obj", content));
+        content[i] = static_cast<char>('a' + i * 7 % 26);
+    const std::string path = scratch.Write("big.obj", content);
 
-    std::string readBack;
-    std::vector<unsigned char> block(10000);
-    for (int count; (count = input.Read(block)) > 0;)
-        readBack.append(block.begin(), block.begin() + count);
-    EXPECT_EQ(readBack, content);
+    struct TCase
+    {
+        const char* Label;
+        std::size_t SingleBytesFirst;
+        std::size_t ReadSize;
+    };
+    // Reads below a chunk are served from it, reads of a chunk or more from the file itself,
+    // after whatever single-byte reads left buffered.
+    const TCase cases[] = {
+        { "blocks", 0, 10000 },
+        { "blocks after single bytes", 58, 10000 },
+        { "a chunk at a time", 0, chunk },
+        { "a chunk at a time after single bytes", 58, chunk },
+        { "one more than a chunk after single bytes", 3, chunk + 1 },
+        { "single bytes past the first chunk, then a megabyte", chunk + 5, 1000000 },
+        { "all at once", 0, content.size() + 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        auto input = platform::TInputFile::Open(path);
+        std::string readBack;
+        for (std::size_t i = 0; i < c.SingleBytesFirst; ++i)
+            readBack += static_cast<char>(input.ReadByte());
+        std::vector<unsigned char> buffer(c.ReadSize);
+        for (int count; (count = input.Read(buffer)) > 0;) {
+            readBack.append(buffer.begin(), buffer.begin() + count);
+            if (readBack.size() < content.size()) {
+                EXPECT_EQ(static_cast<std::size_t>(count), c.ReadSize) << "short before the end";
+            }
+        }
+        EXPECT_EQ(readBack.size(), content.size());
+        EXPECT_EQ(readBack, content);
+    }
+}
+
+TEST(File, WritesOfEverySizeArriveWholeAndInOrder)
+{
+    TTempDir scratch;
+    constexpr std::size_t chunk = platform::TransferChunkSize;
+    struct TCase
+    {
+        const char* Label;
+        std::size_t SingleBytesFirst;
+        std::vector<std::size_t> WriteSizes;
+    };
+    // Writes below a chunk are gathered in it, writes of a chunk or more go to the file itself
+    // behind whatever was gathered.
+    const TCase cases[] = {
+        { "a header, then blocks", 66, { 10000, 10000, 10000 } },
+        { "a header, then a megabyte", 66, { 1000000 } },
+        { "a chunk exactly", 0, { chunk } },
+        { "small, large, small", 3, { 5, chunk + 1, 9, chunk - 1, 2 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        std::size_t length = c.SingleBytesFirst;
+        for (const std::size_t size : c.WriteSizes)
+            length += size;
+        std::string content(length, '\0');
+        for (std::size_t i = 0; i < content.size(); ++i)
+            content[i] = static_cast<char>('a' + i * 11 % 26);
+
+        const std::string target = scratch.Path("out.pcf");
+        auto output = platform::TOutputFile::Create(target);
+        std::size_t written = 0;
+        for (; written < c.SingleBytesFirst; ++written)
+            output.WriteByte(static_cast<unsigned char>(content[written]));
+        for (const std::size_t size : c.WriteSizes) {
+            output.Write(Bytes(std::string_view(content).substr(written, size)));
+            written += size;
+        }
+        output.Commit();
+        EXPECT_EQ(TTempDir::Read(target), content);
+    }
 }
 
 TEST(File, ReadByteAtEndIsReadBeyondEndOfFile)
@@ -273,12 +343,25 @@ TEST(File, ShortWriteIsDiskFull)
 {
     TTempDir scratch;
     const std::string target = scratch.Path("full.pcf");
-    EXPECT_EQ(FailureTextInChild([&] {
-        LimitFileSize(1000);
-        auto output = platform::TOutputFile::Create(target);
-        output.Write(Bytes(std::string(platform::TransferChunkSize, 'x')));
-        output.Commit();
-    }),
-        "Disk full");
-    EXPECT_EQ(scratch.Listing(), "");
+    struct TCase
+    {
+        const char* Label;
+        std::size_t WriteSize;
+    };
+    // A chunk or more is written at once; less waits in the chunk for the commit.
+    const TCase cases[] = {
+        { "a chunk written at once", platform::TransferChunkSize },
+        { "gathered bytes written at the commit", 5000 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        EXPECT_EQ(FailureTextInChild([&] {
+            LimitFileSize(1000);
+            auto output = platform::TOutputFile::Create(target);
+            output.Write(Bytes(std::string(c.WriteSize, 'x')));
+            output.Commit();
+        }),
+            "Disk full");
+        EXPECT_EQ(scratch.Listing(), "");
+    }
 }
