@@ -17,10 +17,6 @@ namespace {
 
 using TBlock = std::array<unsigned char, BlockSize>;
 
-// Blocks in each of the run's buffers: a read or write of about a megabyte costs a system call
-// per megabyte, and the three buffers together stay within a few megabytes whatever the files.
-constexpr int BufferBlocks = 100;
-
 // Blocks A, B and O of the format, BufferBlocks of each. The inputs are read straight into the
 // first two and the output is written straight from the third. They are members of one object so
 // that the compiler sees they never overlap and vectorises the combine without checking.
@@ -56,7 +52,7 @@ int ReadPaddedBlocks(platform::TInputFile& input, TBlock* blocks, int count)
     return read;
 }
 
-// The bytes block `block` of a buffer got out of the `read` bytes read into the buffer.
+// How many of the `read` bytes read into a buffer lie in its block `block`.
 int BytesInBlock(int read, int block) { return std::clamp(read - block * BlockSize, 0, BlockSize); }
 
 // x - y, or 0 when y is larger. Written with max, not a comparison, so that the compiler keeps the
@@ -66,10 +62,11 @@ unsigned char SaturatingSub(unsigned char x, unsigned char y)
     return static_cast<unsigned char>(std::max(x, y) - y);
 }
 
-// Returns false when a difference falls outside 0..255: a - b + 127 leaves 0..255 exactly when b
-// exceeds a by more than 127 or a exceeds b by more than 128. The whole block is combined,
-// padding included: past both inputs' ends every value is 13 - 13 + 127, always in range, and a
-// loop of fixed length without branches is one the compiler vectorises.
+// Returns false when a difference falls outside 0..255: a - b + 127 is below 0 exactly when b
+// exceeds a by more than 127, and above 255 when a exceeds b by more than 128. The whole block is
+// combined, padding included: past both inputs' ends every value is 13 - 13 + 127, always in
+// range, and a loop of fixed length without branches is one the compiler vectorises. The excess
+// is gathered with max, as with | Clang would widen it to 32 bits.
 bool CombineBlock(TRunBuffers& buffers, int block)
 {
     const TBlock& first = buffers.Seed[block];
@@ -79,8 +76,8 @@ bool CombineBlock(TRunBuffers& buffers, int block)
     for (int i = 0; i < BlockSize; ++i) {
         const unsigned char a = first[i];
         const unsigned char b = second[i];
-        const unsigned char excess
-            = SaturatingSub(SaturatingSub(b, a), 127) | SaturatingSub(SaturatingSub(a, b), 128);
+        const unsigned char excess = SaturatingSub(SaturatingSub(b, a), DifferenceBias)
+            | SaturatingSub(SaturatingSub(a, b), 255 - DifferenceBias);
         outOfRange = std::max(outOfRange, excess);
         output[i] = static_cast<unsigned char>(a - b + DifferenceBias);
     }

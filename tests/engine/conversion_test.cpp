@@ -28,6 +28,9 @@ std::string ExpectedData(const std::string& seed, const std::string& figure)
     return data;
 }
 
+// The bytes of the blocks a run reads at a time.
+constexpr std::size_t Buffer = engine::BufferBlocks * engine::BlockSize;
+
 // Where two contents first differ, or "none"; contents of megabytes are not printed whole.
 std::string Mismatch(const std::string& actual, const std::string& expected)
 {
@@ -103,9 +106,10 @@ TEST_F(ConversionTest, RoundTripsKeepTheFormatsLengths)
         { "figure 1.2 blocks, seed 3", 30000, 12000, false, 2, 20000 },
         { "exactly one block", 10000, 10000, false, 1, 10000 },
         { "one byte past a block", 10000, 10001, false, 2, 10001 },
-        // The run reads and writes a megabyte at a time: these lengths end on and beside that.
-        { "exactly 100 blocks", 1000000, 1000000, false, 100, 1000000 },
-        { "one byte past 100 blocks", 1000001, 1000001, false, 101, 1000001 },
+        // The run reads and writes a buffer of blocks at a time; these end on and beside one.
+        { "exactly one buffer", Buffer, Buffer, false, engine::BufferBlocks, Buffer },
+        { "one byte past a buffer", Buffer + 1, Buffer + 1, false, engine::BufferBlocks + 1,
+            Buffer + 1 },
         { "figure 150 blocks, seed 50.5", 505000, 1500000, false, 150, 1500000 },
         { "figure 0.5 blocks, seed 250", 2500000, 5000, false, 1, 10000 },
         { "figure 120.1 blocks, seed 300", 3000000, 1201000, false, 121, 1210000 },
@@ -186,8 +190,8 @@ TEST_F(ConversionTest, RangeRuleHoldsAtItsEdgesAnywhereInARun)
         "none");
 
     // The first and last byte of a block, one inside a group of 16, the last byte of the run's
-    // first megabyte, and the first byte after it.
-    const std::size_t positions[] = { 0, 9999, 10013, 999999, 1000000 };
+    // first buffer, and the first byte after it.
+    const std::size_t positions[] = { 0, 9999, 10013, Buffer - 1, Buffer };
     for (const std::size_t position : positions) {
         for (const auto& pair : outOfRange) {
             SCOPED_TRACE("byte " + std::to_string(position) + ": " + std::to_string(pair.First)
@@ -292,8 +296,8 @@ TEST_F(ConversionTest, TruncatedDifferenceFileIsReadBeyondEndOfFile)
     const TCase cases[] = {
         { "header only", header },
         { "inside the first block", header + 9999 },
-        { "nothing past the first 100 blocks", header + 1000000 },
-        { "inside block 101", header + 1000001 },
+        { "nothing past the first buffer", header + Buffer },
+        { "inside the block after it", header + Buffer + 1 },
         { "nothing of the last block", header + 2490000 },
         { "inside the header", header - 1 },
     };
@@ -325,10 +329,10 @@ TEST_F(ConversionTest, FailuresAreFoundInBlockOrder)
     // Whichever block comes first decides; within one block the cut file is reported.
     const TCase cases[] = {
         { 2, 2, "Read beyond end of file" },
-        { 101, 101, "Read beyond end of file" },
+        { engine::BufferBlocks + 1, engine::BufferBlocks + 1, "Read beyond end of file" },
         { 1, 3, "Range check error" },
-        { 100, 101, "Range check error" },
-        { 99, 150, "Range check error" },
+        { engine::BufferBlocks, engine::BufferBlocks + 1, "Range check error" },
+        { engine::BufferBlocks - 1, 2 * engine::BufferBlocks + 10, "Range check error" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("range error in block " + std::to_string(c.RangeBlock) + ", cut in block "
