@@ -205,7 +205,7 @@ std::int32_t TInputFile::Size() const
     return static_cast<std::int32_t>(status.st_size);
 }
 
-// Hands out what single-byte reads left in the chunk.
+// Hands out what the chunk still holds.
 int TInputFile::TakeBuffered(std::span<unsigned char> buffer)
 {
     const auto count = std::min<std::size_t>(buffer.size(), ChunkEnd - ChunkBegin);
@@ -238,9 +238,11 @@ int TInputFile::Read(std::span<unsigned char> buffer)
     int done = TakeBuffered(buffer);
     while (done < static_cast<int>(buffer.size())) {
         const auto rest = buffer.subspan(done);
-        // A chunk or more goes straight into the caller's bytes, with no copy on the way.
-        const int count = rest.size() >= TransferChunkSize ? ReadFromFile(rest)
-                                                           : (Refill() ? TakeBuffered(rest) : 0);
+        int count;
+        if (rest.size() >= TransferChunkSize)
+            count = ReadFromFile(rest); // straight into the caller's bytes, with no copy between
+        else
+            count = Refill() ? TakeBuffered(rest) : 0;
         if (count == 0)
             break;
         done += count;
