@@ -14,11 +14,14 @@ die() { say "error: $*"; exit 1; }
 # A command line for hyperfine -N (which splits it like a shell would).
 q() { local out="" a; for a in "$@"; do out+="$(printf '%q' "$a") "; done; printf '%s' "${out% }"; }
 
-# Creates the scratch folder WORK (under $BENCH_DIR, else /dev/shm, else /tmp) and removes
-# it on exit unless KEEP=1 (with the folders in CLEAN_ALSO, whose names have no spaces).
+# Creates the scratch folder WORK (under $BENCH_DIR, else /dev/shm, else /tmp; with COLD=1
+# under $BENCH_DIR, else /var/tmp, as tmpfs keeps its files in the page cache) and removes it on
+# exit unless KEEP=1 (with the folders in CLEAN_ALSO, whose names have no spaces).
 make_scratch() {
     local base=${BENCH_DIR:-}
-    if [ -z "$base" ]; then
+    if [ -z "$base" ] && [ "${COLD:-0}" = 1 ]; then
+        base=/var/tmp
+    elif [ -z "$base" ]; then
         if [ -d /dev/shm ] && [ -w /dev/shm ]; then base=/dev/shm; else base=${TMPDIR:-/tmp}; fi
     fi
     mkdir -p "$base"
@@ -28,6 +31,30 @@ make_scratch() {
     else
         trap 'rm -rf "$WORK" ${CLEAN_ALSO:-}' EXIT
         trap 'rm -rf "$WORK" ${CLEAN_ALSO:-}; exit 130' INT TERM
+    fi
+}
+
+# Whether this process may drop the page cache (root, and a /proc that lets it).
+can_drop_caches() { [ -w /proc/sys/vm/drop_caches ] && sync && echo 3 >/proc/sys/vm/drop_caches 2>/dev/null; }
+
+# With COLD=1: fails unless the page cache can be dropped and WORK lies outside tmpfs.
+check_cold() {
+    [ "${COLD:-0}" = 1 ] || return 0
+    can_drop_caches || die "COLD=1 needs to write /proc/sys/vm/drop_caches (run as root)"
+    [ "$(df --output=fstype "$WORK" | tail -n 1)" != tmpfs ] ||
+        die "COLD=1 needs a scratch folder on a disk: tmpfs files stay in memory (BENCH_DIR)"
+}
+
+# prepare_command OUTPUT: hyperfine's --prepare for a command that writes OUTPUT ("-": none).
+# It removes OUTPUT; with COLD=1 (or COLD=1 as a second argument) it then writes every dirty page
+# back and drops the page cache, so that the command reads its inputs from the disk.
+prepare_command() {
+    local remove=true
+    [ "$1" != - ] && remove=$(q rm -f "$1")
+    if [ "${2:-${COLD:-0}}" = 1 ]; then
+        q sh -c "$remove && sync && echo 3 >/proc/sys/vm/drop_caches"
+    else
+        printf '%s' "$remove"
     fi
 }
 

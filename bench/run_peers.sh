@@ -9,8 +9,10 @@
 # size), WARMUP (default 1), SEED, PAIR_FLAGS (extra make_pair.py options, e.g. --aligned),
 # KELPO_CLI (default BUILD_DIR/cli/kelpo-cli; skipped when missing), REFERENCE_LOOP,
 # BSDIFF_MAX_MB (default 10), REPLACE_SIZE (size of the replace measurement, default 100),
-# REPLACE_DIR (a folder on disk for it, default /var/tmp), RESULTS (default
-# bench/RESULTS.md), BENCH_DIR (scratch base; default /dev/shm), KEEP=1, NO_BUILD=1.
+# REPLACE_DIR (a folder on disk for it, default /var/tmp), COLD_SIZE (size of the measurement
+# with the page cache dropped before every run, default the largest of SIZES; 0 skips it),
+# COLD_DIR (a folder on disk for it, default /var/tmp), RESULTS (default bench/RESULTS.md),
+# BENCH_DIR (scratch base; default /dev/shm), KEEP=1, NO_BUILD=1.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -29,6 +31,8 @@ RESULTS=${RESULTS:-$BENCH_HERE/RESULTS.md}
 # switches long mode on by itself. The same flags on both sides at every size.
 ZSTD_FLAGS=${ZSTD_FLAGS:---long=31}
 read -r -a ZSTD_OPTS <<<"$ZSTD_FLAGS"
+COLD_SIZE=${COLD_SIZE:-${SIZES##* }}
+COLD_DIR=${COLD_DIR:-/var/tmp}
 if [ -z "${REPLACE_SIZE:-}" ]; then
     REPLACE_SIZE=100
     case " $SIZES " in *" 100 "*) ;; *) REPLACE_SIZE=${SIZES##* } ;; esac
@@ -62,6 +66,9 @@ fi
 ROWS=$WORK/rows.tsv
 SIZE_ROWS=$WORK/sizes.tsv
 REPLACE_ROWS=$WORK/replace.tsv
+COLD_ROWS=$WORK/cold.tsv
+cold_status="not measured (COLD_SIZE=$COLD_SIZE is none of the SIZES)"
+: >"$COLD_ROWS"
 : >"$ROWS"
 : >"$SIZE_ROWS"
 : >"$REPLACE_ROWS"
@@ -95,6 +102,46 @@ measure_replace() {
     printf '%s\t%s\t%s\t%s\t%s\t-\t-\t%s\n' "$REPLACE_SIZE" "$bytes" "$json" \
         "encode -f onto an existing output ($label)" "encode to a new output ($label)" - >>"$REPLACE_ROWS"
     rm -f "$place/existing.pcf" "$place/new.pcf"
+}
+
+# Measures at one size, with the files on a disk, what a run costs when nothing of its inputs is
+# in the page cache: every dirty page is written back and the cache dropped before each run.
+measure_cold() {
+    local size=$1 dir=$2 bytes=$3 cdir json i
+    if ! can_drop_caches; then
+        cold_status="not measured: /proc/sys/vm/drop_caches cannot be written here"
+        return 0
+    fi
+    if ! [ -d "$COLD_DIR" ] || ! [ -w "$COLD_DIR" ]; then
+        cold_status="not measured: no folder $COLD_DIR to write to"
+        return 0
+    fi
+    cdir=$(mktemp -d "$COLD_DIR/kelpo-cold.XXXXXX")
+    CLEAN_ALSO="${CLEAN_ALSO:-} $cdir"
+    cp "$seed" "$figure" "$dir/seed.copy" "$dir/ref.diff" "$cdir/"
+    [ $have_kelpo = 1 ] && cp "$dir/setup.pcf" "$cdir/"
+    cold_status="$size MB, files on $(df --output=fstype "$cdir" | tail -n 1) $COLD_DIR"
+    local s=$cdir/seed.obj f=$cdir/figure.obj
+    names=() cmds=() outs=() bases=() notes=()
+    if [ $have_kelpo = 1 ]; then
+        add "kelpo-cli encode" "$enc_base" "$cdir/o-kelpo.pcf" "-" "$KELPO_CLI" encode "$s" "$f" -o "$cdir/o-kelpo.pcf"
+        add "kelpo-cli decode" "$dec_base" "$cdir/o-kelpo.obj" "-" "$KELPO_CLI" decode "$s" "$cdir/setup.pcf" -o "$cdir/o-kelpo.obj"
+    fi
+    add "reference_loop encode" "$enc_base" "$cdir/o-ref.diff" "no header" "$REFERENCE_LOOP" "$s" "$f" "$cdir/o-ref.diff"
+    add "reference_loop decode" "$dec_base" "$cdir/o-ref.obj" "-" "$REFERENCE_LOOP" "$s" "$cdir/ref.diff" "$cdir/o-ref.obj"
+    add "cmp seed copy" "$enc_base" "-" "reads the seed and an equal copy" cmp "$s" "$cdir/seed.copy"
+    add "cp figure" "$enc_base" "$cdir/o-cp" "reads and writes the figure" cp "$f" "$cdir/o-cp"
+    json=$WORK/cold.json
+    hf=("$HYPERFINE" -N --style basic --warmup "$WARMUP" --runs "$(runs_for "$size")" --export-json "$json")
+    for i in "${!names[@]}"; do
+        hf+=(--prepare "$(prepare_command "${outs[$i]}" 1)" -n "${names[$i]}" "${cmds[$i]}")
+    done
+    "${hf[@]}" >&2
+    for i in "${!names[@]}"; do
+        printf '%s\t%s\t%s\t%s\t%s\t-\t-\t%s\n' "$size" "$bytes" "$json" "${names[$i]}" \
+            "${bases[$i]}" "${notes[$i]}" >>"$COLD_ROWS"
+    done
+    rm -rf "$cdir"
 }
 
 for size in $SIZES; do
@@ -190,6 +237,10 @@ for size in $SIZES; do
             rm -rf "$rdir"
         fi
     fi
+    if [ "$size" = "$COLD_SIZE" ]; then
+        say "== $size MB: page cache dropped before every run"
+        measure_cold "$size" "$dir" "$bytes"
+    fi
     rm -f "$dir"/*.obj "$dir"/*.copy "$dir"/setup.* "$dir"/ref.diff
 done
 
@@ -231,6 +282,19 @@ ratio_to=$([ $have_kelpo = 1 ] && echo "kelpo-cli" || echo "reference_loop (kelp
     echo "beside the peers' patches."
     echo
     "$PYTHON" "$BENCH_HERE/summarize.py" --sizes "$SIZE_ROWS"
+    echo
+    echo "## Cold: inputs read from the disk"
+    echo
+    if [ -s "$COLD_ROWS" ]; then
+        echo "The same commands with the page cache written back and dropped before every run"
+        echo "(sync; echo 3 > /proc/sys/vm/drop_caches, outside the timing): $cold_status."
+        echo "The disk may be a virtual one that the host caches. Ratio = median / median of"
+        echo "$ratio_to in the same direction."
+        echo
+        "$PYTHON" "$BENCH_HERE/summarize.py" "$COLD_ROWS" --markdown
+    else
+        echo "${cold_status^}."
+    fi
     echo
     echo "## Replacing an existing output"
     echo

@@ -8,13 +8,25 @@
 #include "platform/failure.h"
 #include "platform/file.h"
 
+#include <algorithm>
 #include <array>
-#include <cstring>
+#include <memory>
+#include <span>
 
 namespace engine {
 namespace {
 
 using TBlock = std::array<unsigned char, BlockSize>;
+
+// Blocks A, B and O of the format, BufferBlocks of each. The inputs are read straight into the
+// first two and the output is written straight from the third. They are members of one object so
+// that the compiler sees they never overlap and vectorises the combine without checking.
+struct TRunBuffers
+{
+    alignas(4096) TBlock Seed[BufferBlocks];
+    alignas(4096) TBlock Partner[BufferBlocks];
+    alignas(4096) TBlock Result[BufferBlocks];
+};
 
 std::string SeedNameOf(const std::string& seedPath)
 {
@@ -23,23 +35,52 @@ std::string SeedNameOf(const std::string& seedPath)
 
 int BlocksOf(int size) { return size / BlockSize + (size % BlockSize >= 1 ? 1 : 0); }
 
-int ReadPaddedBlock(platform::TInputFile& input, TBlock& block)
+// The bytes of the first `count` blocks, in one piece.
+std::span<unsigned char> BytesOf(TBlock* blocks, int count)
 {
-    const int count = input.Read(block);
-    std::memset(block.data() + count, PadByte, BlockSize - count);
-    return count;
+    static_assert(sizeof(TBlock[2]) == 2 * BlockSize, "blocks lie back to back");
+    return { blocks->data(), static_cast<std::size_t>(count) * BlockSize };
 }
 
-// Returns false when a difference falls outside 0..255. The whole block is combined, padding
-// included: past both inputs' ends every value is 13 - 13 + 127, always in range, and a loop of
-// fixed length without branches is one the compiler vectorises.
-bool CombineBlock(const TBlock& first, const TBlock& second, TBlock& output)
+// Reads up to `count` blocks and fills the rest of them with PadByte; returns how many bytes the
+// input gave. A read comes up short only at the input's end, so only the last block that holds
+// data can be short, and those after it hold padding only.
+int ReadPaddedBlocks(platform::TInputFile& input, TBlock* blocks, int count)
 {
+    const auto bytes = BytesOf(blocks, count);
+    const int read = input.Read(bytes);
+    std::fill(bytes.begin() + read, bytes.end(), PadByte);
+    return read;
+}
+
+// How many of the `read` bytes read into a buffer lie in its block `block`.
+int BytesInBlock(int read, int block) { return std::clamp(read - block * BlockSize, 0, BlockSize); }
+
+// x - y, or 0 when y is larger. Written with max, not a comparison, so that the compiler keeps the
+// bytes in 8-bit lanes (16 to a vector) and needs no wider type.
+unsigned char SaturatingSub(unsigned char x, unsigned char y)
+{
+    return static_cast<unsigned char>(std::max(x, y) - y);
+}
+
+// Returns false when a difference falls outside 0..255: a - b + 127 is below 0 exactly when b
+// exceeds a by more than 127, and above 255 when a exceeds b by more than 128. The whole block is
+// combined, padding included: past both inputs' ends every value is 13 - 13 + 127, always in
+// range, and a loop of fixed length without branches is one the compiler vectorises. The excess
+// is gathered with max, as with | Clang would widen it to 32 bits.
+bool CombineBlock(TRunBuffers& buffers, int block)
+{
+    const TBlock& first = buffers.Seed[block];
+    const TBlock& second = buffers.Partner[block];
+    TBlock& output = buffers.Result[block];
     unsigned char outOfRange = 0;
     for (int i = 0; i < BlockSize; ++i) {
-        const int value = first[i] - second[i] + DifferenceBias;
-        outOfRange |= static_cast<unsigned char>(static_cast<unsigned>(value) > 0xFFu);
-        output[i] = static_cast<unsigned char>(value);
+        const unsigned char a = first[i];
+        const unsigned char b = second[i];
+        const unsigned char excess = SaturatingSub(SaturatingSub(b, a), DifferenceBias)
+            | SaturatingSub(SaturatingSub(a, b), 255 - DifferenceBias);
+        outOfRange = std::max(outOfRange, excess);
+        output[i] = static_cast<unsigned char>(a - b + DifferenceBias);
     }
     return outOfRange == 0;
 }
@@ -127,20 +168,27 @@ void RunConversion(const TRunRequest& request, TRunView& view)
         runBlocks = header->BlockCount;
     }
 
-    TBlock blockA;
-    TBlock blockB;
-    TBlock blockO;
-    for (int k = 1; k <= runBlocks; ++k) {
-        const int countA = ReadPaddedBlock(seedInput, blockA);
-        const int countB = ReadPaddedBlock(partnerInput, blockB);
-        if (decode)
-            CheckDifferenceBlock(countB, k, runBlocks, partnerPath);
-        const int length = countA >= countB ? countA : countB;
-        if (!CombineBlock(blockA, blockB, blockO))
-            throw platform::TFailure(platform::RangeCheckErrorText, partnerPath);
-        resultOutput.Write(std::span(blockO.data(), length));
-        view.ShowProgress(true);
-        view.SetProgress(k * 100 / runBlocks);
+    // The blocks are read a buffer at a time and combined one by one, in order, so that the
+    // first failing block is the one reported, a cut difference file before a range error.
+    const auto buffers = std::make_unique_for_overwrite<TRunBuffers>();
+    for (int first = 1; first <= runBlocks; first += BufferBlocks) {
+        const int blocks = std::min(BufferBlocks, runBlocks - first + 1);
+        const int countA = ReadPaddedBlocks(seedInput, buffers->Seed, blocks);
+        const int countB = ReadPaddedBlocks(partnerInput, buffers->Partner, blocks);
+        int length = 0;
+        for (int i = 0; i < blocks; ++i) {
+            const int k = first + i;
+            const int nA = BytesInBlock(countA, i);
+            const int nB = BytesInBlock(countB, i);
+            if (decode)
+                CheckDifferenceBlock(nB, k, runBlocks, partnerPath);
+            if (!CombineBlock(*buffers, i))
+                throw platform::TFailure(platform::RangeCheckErrorText, partnerPath);
+            length += std::max(nA, nB);
+            view.ShowProgress(true);
+            view.SetProgress(k * 100 / runBlocks);
+        }
+        resultOutput.Write(BytesOf(buffers->Result, blocks).first(length));
     }
 
     view.ShowProgress(false);

@@ -12,6 +12,10 @@ inline constexpr int BlockSize = 10000;
 inline constexpr int DifferenceBias = 127;
 inline constexpr unsigned char PadByte = 13;
 
+// Blocks a run reads from each input, and writes, at a time. Its three buffers take 1.5 MB
+// whatever the files; larger ones were no faster, and their fresh memory slowed small runs.
+inline constexpr int BufferBlocks = 50;
+
 inline constexpr const char* ConversionCompleteText = "Conversion Complete";
 inline constexpr const char* WrongSeedFileText = "Wrong Seed File";
 inline constexpr const char* InvalidPcfFormatText = "Invalid PCF Format";

@@ -9,8 +9,8 @@
 
 namespace platform {
 
-// Data moves between the program and the system in chunks of this size, whatever size the
-// caller asks for, so that small reads and writes cost no system call each.
+// Small reads and writes go through a chunk of this size, so that they cost no system call each;
+// a read or write of a chunk or more moves straight between the caller's bytes and the system.
 inline constexpr int TransferChunkSize = 256 * 1024;
 
 // A chunk on a page boundary: the system copies file data into and out of aligned memory
@@ -63,7 +63,10 @@ public:
 
 private:
     TInputFile(std::intptr_t handle, std::string path, std::int64_t sizeAtOpen);
+    int TakeBuffered(std::span<unsigned char> buffer);
+    int ReadUpToSizeAtOpen(std::span<unsigned char> buffer);
     bool Refill();
+    int ReadFromFile(std::span<unsigned char> buffer); // the system's read
 
     std::intptr_t Handle;
     std::string FilePath;
@@ -113,6 +116,7 @@ private:
     TOutputFile(std::intptr_t handle, std::string path, std::string targetPath,
         std::string temporaryPath, TExistingTarget existing, bool replaces);
     void Flush();
+    void WriteToFile(std::span<const unsigned char> bytes); // the system's write
     void Discard() noexcept;
 
     std::intptr_t Handle;

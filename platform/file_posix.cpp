@@ -359,6 +359,9 @@ TInputFile TInputFile::Open(const std::string& path)
         throw TFailure(FileAccessDeniedText, path);
     }
     ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    // Every input is read once from start to end: the system may read further ahead, which is
+    // what keeps a disk busy while the run converts. Only a hint, so its outcome does not count.
+    ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
     return TInputFile(descriptor, path, status.st_size);
 }
 
@@ -402,53 +405,16 @@ TInputFile::~TInputFile()
         ::close(Descriptor(Handle));
 }
 
-std::int32_t TInputFile::Size() const
+// One read from the file; 0 only at its end.
+int TInputFile::ReadFromFile(std::span<unsigned char> buffer)
 {
-    if (SizeAtOpen > INT32_MAX)
-        throw TFailure(RangeCheckErrorText, FilePath);
-    return static_cast<std::int32_t>(SizeAtOpen);
-}
-
-// Takes the next chunk of the file, never past the size measured at open; false at that size.
-bool TInputFile::Refill()
-{
-    if (Unread == 0)
-        return false;
-    const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(Unread, TransferChunkSize));
     ssize_t count;
     do
-        count = ::read(Descriptor(Handle), Chunk->Bytes, wanted);
+        count = ::read(Descriptor(Handle), buffer.data(), buffer.size());
     while (count < 0 && errno == EINTR);
     if (count < 0)
         throw SystemFailure(errno, FilePath);
-    // The file shrank while it was read: what follows would be taken for padding.
-    if (count == 0)
-        throw TFailure(ReadBeyondEndText, FilePath);
-    Unread -= count;
-    ChunkBegin = 0;
-    ChunkEnd = static_cast<int>(count);
-    return true;
-}
-
-int TInputFile::Read(std::span<unsigned char> buffer)
-{
-    std::size_t done = 0;
-    while (done < buffer.size()) {
-        if (ChunkBegin == ChunkEnd && !Refill())
-            break;
-        const auto count = std::min<std::size_t>(buffer.size() - done, ChunkEnd - ChunkBegin);
-        std::memcpy(buffer.data() + done, Chunk->Bytes + ChunkBegin, count);
-        ChunkBegin += static_cast<int>(count);
-        done += count;
-    }
-    return static_cast<int>(done);
-}
-
-unsigned char TInputFile::ReadByte()
-{
-    if (ChunkBegin == ChunkEnd && !Refill())
-        throw TFailure(ReadBeyondEndText, FilePath);
-    return Chunk->Bytes[ChunkBegin++];
+    return static_cast<int>(count);
 }
 
 void TInputFile::Close()
@@ -548,39 +514,19 @@ void TOutputFile::Discard() noexcept
     }
 }
 
-void TOutputFile::Write(std::span<const unsigned char> bytes)
+// One write of all the bytes; the system storing only part of them is a full disk.
+void TOutputFile::WriteToFile(std::span<const unsigned char> bytes)
 {
-    while (!bytes.empty()) {
-        const auto count = std::min<std::size_t>(bytes.size(), TransferChunkSize - ChunkFill);
-        std::memcpy(Chunk->Bytes + ChunkFill, bytes.data(), count);
-        ChunkFill += static_cast<int>(count);
-        bytes = bytes.subspan(count);
-        if (ChunkFill == TransferChunkSize)
-            Flush();
-    }
-}
-
-void TOutputFile::WriteByte(unsigned char byte)
-{
-    Chunk->Bytes[ChunkFill++] = byte;
-    if (ChunkFill == TransferChunkSize)
-        Flush();
-}
-
-void TOutputFile::Flush()
-{
-    int done = 0;
-    while (done < ChunkFill) {
-        const ssize_t count = ::write(Descriptor(Handle), Chunk->Bytes + done, ChunkFill - done);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            throw SystemFailure(errno, FilePath);
-        if (count < ChunkFill - done)
-            throw TFailure(DiskFullText, FilePath);
-        done += static_cast<int>(count);
-    }
-    ChunkFill = 0;
+    if (bytes.empty())
+        return;
+    ssize_t count;
+    do
+        count = ::write(Descriptor(Handle), bytes.data(), bytes.size());
+    while (count < 0 && errno == EINTR);
+    if (count < 0)
+        throw SystemFailure(errno, FilePath);
+    if (static_cast<std::size_t>(count) < bytes.size())
+        throw TFailure(DiskFullText, FilePath);
 }
 
 void TOutputFile::Commit()

@@ -253,50 +253,14 @@ TInputFile::~TInputFile()
         ::CloseHandle(SystemHandle(Handle));
 }
 
-std::int32_t TInputFile::Size() const
+// One read from the file; 0 only at its end.
+int TInputFile::ReadFromFile(std::span<unsigned char> buffer)
 {
-    if (SizeAtOpen > INT32_MAX)
-        throw TFailure(RangeCheckErrorText, FilePath);
-    return static_cast<std::int32_t>(SizeAtOpen);
-}
-
-// Takes the next chunk of the file, never past the size measured at open; false at that size.
-bool TInputFile::Refill()
-{
-    if (Unread == 0)
-        return false;
-    const auto wanted = static_cast<DWORD>(std::min<std::int64_t>(Unread, TransferChunkSize));
     DWORD count = 0;
-    if (!::ReadFile(SystemHandle(Handle), Chunk->Bytes, wanted, &count, nullptr))
+    if (!::ReadFile(SystemHandle(Handle), buffer.data(), static_cast<DWORD>(buffer.size()), &count,
+            nullptr))
         throw SystemFailure(::GetLastError(), FilePath);
-    // The file shrank while it was read: what follows would be taken for padding.
-    if (count == 0)
-        throw TFailure(ReadBeyondEndText, FilePath);
-    Unread -= count;
-    ChunkBegin = 0;
-    ChunkEnd = static_cast<int>(count);
-    return true;
-}
-
-int TInputFile::Read(std::span<unsigned char> buffer)
-{
-    std::size_t done = 0;
-    while (done < buffer.size()) {
-        if (ChunkBegin == ChunkEnd && !Refill())
-            break;
-        const auto count = std::min<std::size_t>(buffer.size() - done, ChunkEnd - ChunkBegin);
-        std::memcpy(buffer.data() + done, Chunk->Bytes + ChunkBegin, count);
-        ChunkBegin += static_cast<int>(count);
-        done += count;
-    }
-    return static_cast<int>(done);
-}
-
-unsigned char TInputFile::ReadByte()
-{
-    if (ChunkBegin == ChunkEnd && !Refill())
-        throw TFailure(ReadBeyondEndText, FilePath);
-    return Chunk->Bytes[ChunkBegin++];
+    return static_cast<int>(count);
 }
 
 void TInputFile::Close()
@@ -435,33 +399,17 @@ void TOutputFile::Discard() noexcept
         ::CloseHandle(SystemHandle(std::exchange(Handle, NoHandle)));
 }
 
-void TOutputFile::Write(std::span<const unsigned char> bytes)
+// One write of all the bytes; the system storing only part of them is a full disk.
+void TOutputFile::WriteToFile(std::span<const unsigned char> bytes)
 {
-    while (!bytes.empty()) {
-        const auto count = std::min<std::size_t>(bytes.size(), TransferChunkSize - ChunkFill);
-        std::memcpy(Chunk->Bytes + ChunkFill, bytes.data(), count);
-        ChunkFill += static_cast<int>(count);
-        bytes = bytes.subspan(count);
-        if (ChunkFill == TransferChunkSize)
-            Flush();
-    }
-}
-
-void TOutputFile::WriteByte(unsigned char byte)
-{
-    Chunk->Bytes[ChunkFill++] = byte;
-    if (ChunkFill == TransferChunkSize)
-        Flush();
-}
-
-void TOutputFile::Flush()
-{
+    if (bytes.empty())
+        return;
     DWORD count = 0;
-    if (!::WriteFile(SystemHandle(Handle), Chunk->Bytes, ChunkFill, &count, nullptr))
+    if (!::WriteFile(
+            SystemHandle(Handle), bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr))
         throw SystemFailure(::GetLastError(), FilePath);
-    if (static_cast<int>(count) < ChunkFill)
+    if (count < bytes.size())
         throw TFailure(DiskFullText, FilePath);
-    ChunkFill = 0;
 }
 
 void TOutputFile::Commit()

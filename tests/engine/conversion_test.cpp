@@ -43,6 +43,20 @@ std::string SeedNameInHeader(const std::string& differencePath)
     return header ? header->SeedName : "no header";
 }
 
+// The bytes of the blocks a run reads at a time.
+constexpr std::size_t Buffer = engine::BufferBlocks * engine::BlockSize;
+
+// Where two contents first differ, or "none"; contents of megabytes are not printed whole.
+std::string Mismatch(const std::string& actual, const std::string& expected)
+{
+    const auto [a, e]
+        = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+    if (a == actual.end() && e == expected.end())
+        return "none";
+    return "at byte " + std::to_string(a - actual.begin()) + " of " + std::to_string(actual.size())
+        + " (expected " + std::to_string(expected.size()) + ")";
+}
+
 class ConversionTest : public ::testing::Test
 {
 protected:
@@ -109,6 +123,13 @@ TEST_F(ConversionTest, RoundTripsKeepTheFormatsLengths)
         { "figure 0.5 blocks, seed 0.7", 7000, 5000, false, 1, 7000 },
         { "exactly one block", 10000, 10000, false, 1, 10000 },
         { "one byte past a block", 10000, 10001, false, 2, 10001 },
+        // The run reads and writes a buffer of blocks at a time; these end on and beside one.
+        { "exactly one buffer", Buffer, Buffer, false, engine::BufferBlocks, Buffer },
+        { "one byte past a buffer", Buffer + 1, Buffer + 1, false, engine::BufferBlocks + 1,
+            Buffer + 1 },
+        { "figure 150 blocks, seed 50.5", 505000, 1500000, false, 150, 1500000 },
+        { "figure 0.5 blocks, seed 250", 2500000, 5000, false, 1, 10000 },
+        { "figure 120.1 blocks, seed 300", 3000000, 1201000, false, 121, 1210000 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Label);
@@ -124,7 +145,7 @@ TEST_F(ConversionTest, RoundTripsKeepTheFormatsLengths)
             c.BlockCount);
         EXPECT_EQ(difference.substr(56, 9), "seed.obj\r");
         const std::string data = difference.substr(headerLength);
-        EXPECT_EQ(data, ExpectedData(seed, figure));
+        EXPECT_EQ(Mismatch(data, ExpectedData(seed, figure)), "none");
         if (c.Identical) {
             EXPECT_EQ(data, std::string(seed.size(), '\x7F'));
         }
@@ -132,9 +153,10 @@ TEST_F(ConversionTest, RoundTripsKeepTheFormatsLengths)
         engine::RunConversion(DecodeRequest(encode.DiffFile), View);
         const std::string rebuilt = TTempDir::Read(Scratch.Path("rebuilt.obj"));
         ASSERT_EQ(rebuilt.size(), c.DecodedLength);
-        EXPECT_EQ(rebuilt.substr(0, figure.size()), figure);
-        EXPECT_EQ(
-            rebuilt.substr(figure.size()), std::string(c.DecodedLength - figure.size(), '\r'));
+        EXPECT_EQ(Mismatch(rebuilt.substr(0, figure.size()), figure), "none");
+        EXPECT_EQ(Mismatch(rebuilt.substr(figure.size()),
+                      std::string(c.DecodedLength - figure.size(), '\r')),
+            "none");
     }
 }
 
@@ -144,6 +166,62 @@ TEST_F(ConversionTest, ThreeBlockRunReportsProgressThenCompletes)
     EXPECT_EQ(View.Events,
         (TEvents{ "hide-arrows", "show-progress", "progress 33", "progress 66", "progress 100",
             "hide-progress", "beep", "notice Conversion Complete" }));
+}
+
+TEST_F(ConversionTest, ProgressMovesWithEveryBlockAcrossBuffers)
+{
+    constexpr int blocks = 250;
+    engine::RunConversion(
+        EncodeRequest(Text(blocks * 10000, 1), Text(blocks * 10000 - 1, 2)), View);
+    TEvents expected{ "hide-arrows", "show-progress" };
+    for (int k = 1; k <= blocks; ++k)
+        expected.push_back("progress " + std::to_string(k * 100 / blocks));
+    expected.insert(expected.end(), { "hide-progress", "beep", "notice Conversion Complete" });
+    EXPECT_EQ(View.Events, expected);
+}
+
+TEST_F(ConversionTest, RangeRuleHoldsAtItsEdgesAnywhereInARun)
+{
+    struct TPair
+    {
+        int First;
+        int Second;
+    };
+    // A pair is out of range when the second exceeds the first by more than 127, or the first
+    // exceeds the second by more than 128: these pairs lie on either side of both edges.
+    const TPair inRange[] = { { 0, 127 }, { 1, 128 }, { 127, 254 }, { 128, 255 }, { 128, 0 },
+        { 129, 1 }, { 254, 126 }, { 255, 127 }, { 255, 255 }, { 0, 0 } };
+    const TPair outOfRange[] = { { 0, 128 }, { 0, 255 }, { 1, 129 }, { 127, 255 }, { 129, 0 },
+        { 254, 125 }, { 255, 126 }, { 255, 0 } };
+
+    std::string seed = Text(20000, 4);
+    std::string figure = seed;
+    for (std::size_t j = 0; j < std::size(inRange); ++j) {
+        seed[j * 1999] = static_cast<char>(inRange[j].First);
+        figure[j * 1999] = static_cast<char>(inRange[j].Second);
+    }
+    const auto request = EncodeRequest(seed, figure, "in-range.pcf");
+    engine::RunConversion(request, View);
+    EXPECT_EQ(Mismatch(TTempDir::Read(request.DiffFile).substr(engine::PcfHeaderLength("seed.obj")),
+                  ExpectedData(seed, figure)),
+        "none");
+
+    // The first and last byte of a block, one inside a group of 16, the last byte of the run's
+    // first buffer, and the first byte after it.
+    const std::size_t positions[] = { 0, 9999, 10013, Buffer - 1, Buffer };
+    for (const std::size_t position : positions) {
+        for (const auto& pair : outOfRange) {
+            SCOPED_TRACE("byte " + std::to_string(position) + ": " + std::to_string(pair.First)
+                + " against " + std::to_string(pair.Second));
+            std::string edgeSeed = Text(position + 1, 4);
+            std::string edgeFigure = edgeSeed;
+            edgeSeed[position] = static_cast<char>(pair.First);
+            edgeFigure[position] = static_cast<char>(pair.Second);
+            const auto failing = EncodeRequest(edgeSeed, edgeFigure);
+            EXPECT_EQ(FailureText(failing), "Range check error");
+            EXPECT_FALSE(std::filesystem::exists(failing.DiffFile));
+        }
+    }
 }
 
 TEST_F(ConversionTest, SeedNameCheckIsExactCaseSensitiveAndIgnoresTheFolder)
@@ -291,7 +369,7 @@ TEST_F(ConversionTest, WrongSignatureEndsDecodeWithNoticeAndNoOutput)
 
 TEST_F(ConversionTest, TruncatedDifferenceFileIsReadBeyondEndOfFile)
 {
-    const auto encode = EncodeRequest(Text(5000, 1), Text(25000, 2));
+    const auto encode = EncodeRequest(Text(5000, 1), Text(2500000, 2));
     engine::RunConversion(encode, View);
     const std::string whole = TTempDir::Read(encode.DiffFile);
     const std::size_t header = engine::PcfHeaderLength("seed.obj");
@@ -304,7 +382,9 @@ TEST_F(ConversionTest, TruncatedDifferenceFileIsReadBeyondEndOfFile)
     const TCase cases[] = {
         { "header only", header },
         { "inside the first block", header + 9999 },
-        { "nothing of the last block", header + 20000 },
+        { "nothing past the first buffer", header + Buffer },
+        { "inside the block after it", header + Buffer + 1 },
+        { "nothing of the last block", header + 2490000 },
         { "inside the header", header - 1 },
     };
     for (const auto& c : cases) {
@@ -314,9 +394,42 @@ TEST_F(ConversionTest, TruncatedDifferenceFileIsReadBeyondEndOfFile)
         EXPECT_FALSE(std::filesystem::exists(Scratch.Path("rebuilt.obj")));
     }
 
-    const std::string lastByteOnly = Scratch.Write("short.pcf", whole.substr(0, header + 20001));
+    const std::string lastByteOnly = Scratch.Write("short.pcf", whole.substr(0, header + 2490001));
     engine::RunConversion(DecodeRequest(lastByteOnly), View);
-    EXPECT_EQ(TTempDir::Read(Scratch.Path("rebuilt.obj")).size(), 20001u);
+    EXPECT_EQ(TTempDir::Read(Scratch.Path("rebuilt.obj")).size(), 2490001u);
+}
+
+TEST_F(ConversionTest, FailuresAreFoundInBlockOrder)
+{
+    const auto encode = EncodeRequest(Text(2500000, 1), Text(2500000, 2));
+    engine::RunConversion(encode, View);
+    const std::string whole = TTempDir::Read(encode.DiffFile);
+    const std::size_t header = engine::PcfHeaderLength("seed.obj");
+
+    struct TCase
+    {
+        int RangeBlock; // holds a difference byte that leaves 0..255 against the seed
+        int CutBlock; // the file ends inside it
+        const char* Text;
+    };
+    // Whichever block comes first decides; within one block the cut file is reported.
+    const TCase cases[] = {
+        { 2, 2, "Read beyond end of file" },
+        { engine::BufferBlocks + 1, engine::BufferBlocks + 1, "Read beyond end of file" },
+        { 1, 3, "Range check error" },
+        { engine::BufferBlocks, engine::BufferBlocks + 1, "Range check error" },
+        { engine::BufferBlocks - 1, 2 * engine::BufferBlocks + 10, "Range check error" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("range error in block " + std::to_string(c.RangeBlock) + ", cut in block "
+            + std::to_string(c.CutBlock));
+        std::string damaged = whole.substr(0, header + (c.CutBlock - 1) * 10000 + 5000);
+        // A printable seed byte minus 255 plus 127 is below 0.
+        damaged[header + (c.RangeBlock - 1) * 10000 + 4321] = '\xFF';
+        const std::string difference = Scratch.Write("damaged.pcf", damaged);
+        EXPECT_EQ(FailureText(DecodeRequest(difference)), c.Text);
+        EXPECT_FALSE(std::filesystem::exists(Scratch.Path("rebuilt.obj")));
+    }
 }
 
 TEST_F(ConversionTest, RunNeverPutsItsOutputInPlaceOfOneOfItsInputs)
@@ -515,10 +628,12 @@ TEST_F(ConversionTest, RunKilledOrStoppedByTheFileSizeLimitLeavesNothing)
         "");
     EXPECT_EQ(Scratch.Listing(), before);
 
-    // The limit falls exactly where one write ends and the next begins, as with ulimit -f 256.
+    // The limit falls exactly where one write ends and the next begins, as with ulimit -f 256
+    // on a run whose writes end at 256 KiB: here after the header and the first buffer of blocks.
+    const rlim_t boundary = engine::PcfHeaderLength("seed.obj") + Buffer;
     EXPECT_EQ(FailureTextInChild([&] {
         platform::RemoveUnfinishedOutputOnInterrupt();
-        const rlimit limit{ 256 * 1024, 256 * 1024 };
+        const rlimit limit{ boundary, boundary };
         ::setrlimit(RLIMIT_FSIZE, &limit);
         TFakeRunView view;
         engine::RunConversion(request, view);

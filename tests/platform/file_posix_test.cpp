@@ -201,14 +201,27 @@ TEST(File, ShortWriteIsDiskFull)
 {
     TTempDir scratch;
     const std::string target = scratch.Path("full.pcf");
-    EXPECT_EQ(FailureTextInChild([&] {
-        LimitFileSize(1000);
-        auto output = platform::TOutputFile::Create(target);
-        output.Write(Bytes(std::string(platform::TransferChunkSize, 'x')));
-        output.Commit();
-    }),
-        "Disk full");
-    EXPECT_EQ(scratch.Listing(), "");
+    struct TCase
+    {
+        const char* Label;
+        std::size_t WriteSize;
+    };
+    // A chunk or more is written at once; less waits in the chunk for the commit.
+    const TCase cases[] = {
+        { "a chunk written at once", platform::TransferChunkSize },
+        { "gathered bytes written at the commit", 5000 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        EXPECT_EQ(FailureTextInChild([&] {
+            LimitFileSize(1000);
+            auto output = platform::TOutputFile::Create(target);
+            output.Write(Bytes(std::string(c.WriteSize, 'x')));
+            output.Commit();
+        }),
+            "Disk full");
+        EXPECT_EQ(scratch.Listing(), "");
+    }
 }
 
 TEST(File, OutputTargetsThatAreNoFileAreRefusedAndLeftAsTheyAre)
@@ -369,7 +382,9 @@ TEST(File, WritePastTheFileSizeLimitFailsInsteadOfEndingTheProcess)
         const rlimit limit{ platform::TransferChunkSize, platform::TransferChunkSize };
         ::setrlimit(RLIMIT_FSIZE, &limit);
         auto output = platform::TOutputFile::Create(scratch.Path("figure.pcf"));
-        output.Write(Bytes(std::string(platform::TransferChunkSize + 1, 'x')));
+        // Up to the limit exactly, then one byte past it.
+        output.Write(Bytes(std::string(platform::TransferChunkSize, 'x')));
+        output.WriteByte('x');
         output.Commit();
     });
     EXPECT_EQ(outcome, "I/O error 27");

@@ -47,19 +47,48 @@ TEST(File, ReadOnlyInputOpensAndReads)
     EXPECT_EQ(input.Read(buffer), 0);
 }
 
-TEST(File, ReadsLargerThanOneChunkArriveWhole)
+TEST(File, ReadsOfEverySizeArriveWholeAndInOrder)
 {
     TTempDir scratch;
-    std::string content(platform::TransferChunkSize * 2 + 123, '\0');
+    constexpr std::size_t chunk = platform::TransferChunkSize;
+    std::string content(chunk * 3 + 123, '\0');
     for (std::size_t i = 0; i < content.size(); ++i)
-        content[i] = static_cast<char>('a' + i % 26);
-    auto input = platform::TInputFile::Open(scratch.Write("big.obj", content));
+        content[i] = static_cast<char>('a' + i * 7 % 26);
+    const std::string path = scratch.Write("big.obj", content);
 
-    std::string readBack;
-    std::vector<unsigned char> block(10000);
-    for (int count; (count = input.Read(block)) > 0;)
-        readBack.append(block.begin(), block.begin() + count);
-    EXPECT_EQ(readBack, content);
+    struct TCase
+    {
+        const char* Label;
+        std::size_t SingleBytesFirst;
+        std::size_t ReadSize;
+    };
+    // Reads below a chunk are served from it, reads of a chunk or more from the file itself,
+    // after whatever single-byte reads left buffered.
+    const TCase cases[] = {
+        { "blocks", 0, 10000 },
+        { "blocks after single bytes", 58, 10000 },
+        { "a chunk at a time", 0, chunk },
+        { "a chunk at a time after single bytes", 58, chunk },
+        { "one more than a chunk after single bytes", 3, chunk + 1 },
+        { "single bytes past the first chunk, then a megabyte", chunk + 5, 1000000 },
+        { "all at once", 0, content.size() + 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        auto input = platform::TInputFile::Open(path);
+        std::string readBack;
+        for (std::size_t i = 0; i < c.SingleBytesFirst; ++i)
+            readBack += static_cast<char>(input.ReadByte());
+        std::vector<unsigned char> buffer(c.ReadSize);
+        for (int count; (count = input.Read(buffer)) > 0;) {
+            readBack.append(buffer.begin(), buffer.begin() + count);
+            if (readBack.size() < content.size()) {
+                EXPECT_EQ(static_cast<std::size_t>(count), c.ReadSize) << "short before the end";
+            }
+        }
+        EXPECT_EQ(readBack.size(), content.size());
+        EXPECT_EQ(readBack, content);
+    }
 }
 
 TEST(File, ReadByteAtEndIsReadBeyondEndOfFile)
