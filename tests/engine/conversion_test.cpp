@@ -106,7 +106,8 @@ TEST_F(ConversionTest, RoundTripsKeepTheFormatsLengths)
         { "figure 1.2 blocks, seed 3", 30000, 12000, false, 2, 20000 },
         { "exactly one block", 10000, 10000, false, 1, 10000 },
         { "one byte past a block", 10000, 10001, false, 2, 10001 },
-        // The run reads and writes a buffer of blocks at a time; these end on and beside one.
+        // The run reads and writes a buffer of blocks at a time: lengths at a buffer's end, and
+        // over several buffers.
         { "exactly one buffer", Buffer, Buffer, false, engine::BufferBlocks, Buffer },
         { "one byte past a buffer", Buffer + 1, Buffer + 1, false, engine::BufferBlocks + 1,
             Buffer + 1 },
