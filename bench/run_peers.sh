@@ -11,7 +11,9 @@
 # BSDIFF_MAX_MB (default 10), REPLACE_SIZE (size of the replace measurement, default 100),
 # REPLACE_DIR (a folder on disk for it, default /var/tmp), COLD_SIZE (size of the measurement
 # with the page cache dropped before every run, default the largest of SIZES; 0 skips it),
-# COLD_DIR (a folder on disk for it, default /var/tmp), RESULTS (default bench/RESULTS.md),
+# COLD_DIR (a folder on disk for it, default /var/tmp), BASELINE_KELPO_CLI (a kelpo-cli of
+# another build, e.g. of main, timed beside this one; BASELINE_NOTE says what it is),
+# RESULTS (default bench/RESULTS.md),
 # BENCH_DIR (scratch base; default /dev/shm), KEEP=1, NO_BUILD=1.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -53,6 +55,12 @@ if [ -x "$KELPO_CLI" ]; then
 else
     say "kelpo-cli not found at $KELPO_CLI: its rows are skipped (ratios are then to reference_loop)"
 fi
+if [ -n "${BASELINE_KELPO_CLI:-}" ]; then
+    [ -x "$BASELINE_KELPO_CLI" ] || die "no kelpo-cli at $BASELINE_KELPO_CLI"
+    BASELINE_NOTE=${BASELINE_NOTE:-$BASELINE_KELPO_CLI}
+    cp "$BASELINE_KELPO_CLI" "$WORK/baseline-kelpo-cli"
+    BASELINE_KELPO_CLI=$WORK/baseline-kelpo-cli
+fi
 if [ -z "${REFERENCE_LOOP:-}" ]; then
     REFERENCE_LOOP=$BUILD/bench/reference_loop
     build_targets reference_loop || true
@@ -84,6 +92,15 @@ check() {
 
 # add NAME BASELINE OUTPUT NOTE CMD...: one command of the side-by-side run.
 add() { names+=("$1"); bases+=("$2"); outs+=("$3"); notes+=("$4"); shift 4; cmds+=("$(q "$@")"); }
+
+# add_baseline SEED FIGURE PCF DIR: the baseline kelpo-cli's encode and decode, when there is one.
+add_baseline() {
+    [ -n "${BASELINE_KELPO_CLI:-}" ] || return 0
+    add "baseline kelpo-cli encode" "$enc_base" "$4/o-base.pcf" "$BASELINE_NOTE" \
+        "$BASELINE_KELPO_CLI" encode "$1" "$2" -o "$4/o-base.pcf"
+    add "baseline kelpo-cli decode" "$dec_base" "$4/o-base.obj" "$BASELINE_NOTE" \
+        "$BASELINE_KELPO_CLI" decode "$1" "$3" -o "$4/o-base.obj"
+}
 
 # Measures the replacing of an existing output by kelpo-cli at one place (a folder).
 measure_replace() {
@@ -126,6 +143,7 @@ measure_cold() {
     if [ $have_kelpo = 1 ]; then
         add "kelpo-cli encode" "$enc_base" "$cdir/o-kelpo.pcf" "-" "$KELPO_CLI" encode "$s" "$f" -o "$cdir/o-kelpo.pcf"
         add "kelpo-cli decode" "$dec_base" "$cdir/o-kelpo.obj" "-" "$KELPO_CLI" decode "$s" "$cdir/setup.pcf" -o "$cdir/o-kelpo.obj"
+        add_baseline "$s" "$f" "$cdir/setup.pcf" "$cdir"
     fi
     add "reference_loop encode" "$enc_base" "$cdir/o-ref.diff" "no header" "$REFERENCE_LOOP" "$s" "$f" "$cdir/o-ref.diff"
     add "reference_loop decode" "$dec_base" "$cdir/o-ref.obj" "-" "$REFERENCE_LOOP" "$s" "$cdir/ref.diff" "$cdir/o-ref.obj"
@@ -167,6 +185,7 @@ for size in $SIZES; do
         add "kelpo-cli encode" "$enc_base" "$dir/o-kelpo.pcf" "-" "$KELPO_CLI" encode "$seed" "$figure" -o "$dir/o-kelpo.pcf"
         add "kelpo-cli decode" "$dec_base" "$dir/o-kelpo.obj" "$(check kelpo-cli "$dir/check" "$figure")" \
             "$KELPO_CLI" decode "$seed" "$dir/setup.pcf" -o "$dir/o-kelpo.obj"
+        add_baseline "$seed" "$figure" "$dir/setup.pcf" "$dir"
     fi
     add "reference_loop encode" "$enc_base" "$dir/o-ref.diff" "no header" "$REFERENCE_LOOP" "$seed" "$figure" "$dir/o-ref.diff"
     add "reference_loop decode" "$dec_base" "$dir/o-ref.obj" "$note" "$REFERENCE_LOOP" "$seed" "$dir/ref.diff" "$dir/o-ref.obj"
@@ -263,6 +282,7 @@ ratio_to=$([ $have_kelpo = 1 ] && echo "kelpo-cli" || echo "reference_loop (kelp
     esac
     echo "- tools: $("$HYPERFINE" --version), $(xdelta3 -V 2>&1 | head -n 1 | cut -d, -f1), $(zstd -V | sed 's/^\*\*\* //; s/ \*\*\*$//; s/, by .*//'), $(gzip --version | head -n 1)"
     [ $have_kelpo = 1 ] || echo "- **kelpo-cli was not found at \`$KELPO_CLI\`: its rows are missing.**"
+    [ -n "${BASELINE_KELPO_CLI:-}" ] && echo "- baseline kelpo-cli (rows \"baseline kelpo-cli\", timed in the same runs): $BASELINE_NOTE"
     echo
     echo "## Time, memory, output"
     echo

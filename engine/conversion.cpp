@@ -168,8 +168,9 @@ void RunConversion(const TRunRequest& request, TRunView& view)
         runBlocks = header->BlockCount;
     }
 
-    // The blocks are read a buffer at a time and combined one by one, in order, so that the
-    // first failing block is the one reported, a cut difference file before a range error.
+    // The blocks are read a buffer at a time, then checked and combined one by one, in order: of
+    // a cut difference file and a range error the earlier block's is reported, and within one
+    // block the cut file.
     const auto buffers = std::make_unique_for_overwrite<TRunBuffers>();
     for (int first = 1; first <= runBlocks; first += BufferBlocks) {
         const int blocks = std::min(BufferBlocks, runBlocks - first + 1);

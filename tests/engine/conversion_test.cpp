@@ -123,7 +123,8 @@ TEST_F(ConversionTest, RoundTripsKeepTheFormatsLengths)
         { "figure 0.5 blocks, seed 0.7", 7000, 5000, false, 1, 7000 },
         { "exactly one block", 10000, 10000, false, 1, 10000 },
         { "one byte past a block", 10000, 10001, false, 2, 10001 },
-        // The run reads and writes a buffer of blocks at a time; these end on and beside one.
+        // The run reads and writes a buffer of blocks at a time: lengths at a buffer's end, and
+        // over several buffers.
         { "exactly one buffer", Buffer, Buffer, false, engine::BufferBlocks, Buffer },
         { "one byte past a buffer", Buffer + 1, Buffer + 1, false, engine::BufferBlocks + 1,
             Buffer + 1 },
