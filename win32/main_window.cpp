@@ -91,8 +91,7 @@ const TControl Controls[] = {
         { 157, 11, 82, 13 }, Panel1Hint, true },
 };
 
-// The buttons that start disabled, and the indicators that start hidden.
-constexpr int InitiallyDisabled[] = { ID_TRANSFERBUTTON, ID_CONVERTBUTTON, ID_DIFFERENCEBUTTON };
+// The indicators that start hidden; Figure File, Difference File and Convert start disabled.
 constexpr int InitiallyHidden[] = { ID_UPARRERS, ID_DNARRERS, ID_PROGRESSBAR1 };
 
 const TControl& Description(int id)
@@ -329,11 +328,9 @@ void TMainWindow::CreateControls()
             ShowHint(created, control.Hint, true);
     }
     SendMessageW(Control(ID_PROGRESSBAR1), PBM_SETRANGE32, 0, 100);
-    for (int id : InitiallyDisabled)
-        SetEnabled(id == ID_TRANSFERBUTTON ? form::TButton::TransferButton
-                : id == ID_CONVERTBUTTON   ? form::TButton::ConvertButton
-                                           : form::TButton::DifferenceButton,
-            false);
+    for (form::TButton button : { form::TButton::TransferButton, form::TButton::ConvertButton,
+             form::TButton::DifferenceButton })
+        SetEnabled(button, false);
     for (int id : InitiallyHidden)
         ShowWindow(Control(id), SW_HIDE);
 }
@@ -362,8 +359,8 @@ void TMainWindow::Command(int id, int notification)
     if (id == IDOK) {
         // Enter, through the dialog keys: the focused button is pressed.
         HWND focused = GetFocus();
-        if (focused && (SendMessageW(focused, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON)
-            && IsWindowEnabled(focused))
+        const LRESULT kind = focused ? SendMessageW(focused, WM_GETDLGCODE, 0, 0) : 0;
+        if ((kind & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) && IsWindowEnabled(focused))
             SendMessageW(focused, BM_CLICK, 0, 0);
         return;
     }
