@@ -284,6 +284,17 @@ LRESULT TMainWindow::Receive(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         UpdateScrollBars();
         return 0;
+    // The focus comes back to the control that had it, at first the first field, as in a
+    // dialog.
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE)
+            LastFocus = GetFocus();
+        return 0;
+    case WM_SETFOCUS:
+        SetFocus(LastFocus && IsChild(Window, LastFocus) && IsWindowEnabled(LastFocus)
+                ? LastFocus
+                : GetNextDlgTabItem(Window, nullptr, FALSE));
+        return 0;
     case WM_HSCROLL:
         Scroll(SB_HORZ, LOWORD(wParam));
         return 0;

@@ -53,6 +53,7 @@ private:
     HWND Window = nullptr;
     HWND Panel1 = nullptr;
     HWND Hints = nullptr;
+    HWND LastFocus = nullptr;
     HFONT FormFont = nullptr;
     HFONT TitleFont = nullptr;
     HBRUSH Background = nullptr;

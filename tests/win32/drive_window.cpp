@@ -1,13 +1,16 @@
 // Reads and drives the running Kelpo window from outside, through window messages, as a test
 // under Wine needs it: one command per run, its findings on standard output.
 //
-//   drive_window state               every control: name, enabled, visible, checked, text
+//   drive_window state               every control: name, enabled, visible, checked, text;
+//                                    the focused control
+//   drive_window key Tab|Return      the key, pressed in the focused control
 //   drive_window click CONTROL       presses a button or a Function item
 //   drive_window menu ITEM           chooses Introduction or About Quillmesh from Help
 //   drive_window box ANSWER          the message box that is up: caption, text, buttons and the
 //                                    default one; answers it with OK, Yes, No or Cancel
 //   drive_window open PATH           the open dialog that is up: its filters, the name it
-//                                    offers, whether the read-only box shows; chooses PATH
+//                                    offers, whether the read-only box shows; chooses PATH,
+//                                    or cancels for an empty one
 //   drive_window resize WIDTH HEIGHT gives the window that outer size
 //   drive_window close               closes the window
 //   drive_window menus PROGRAM       the captions of the program's menu, from its resources
@@ -241,6 +244,27 @@ void Menus(const char* program)
     std::printf("Menu%s\n", items.c_str());
 }
 
+HWND FocusOf(HWND main)
+{
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof thread;
+    GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &thread);
+    return thread.hwndFocus;
+}
+
+// A key as the window's thread gets it from the keyboard: to the focused control, through the
+// message loop.
+void Key(HWND main, std::string_view name)
+{
+    const WPARAM key = name == "Tab" ? VK_TAB : VK_RETURN;
+    HWND focused = FocusOf(main);
+    if (!focused)
+        Fail("nothing has the focus");
+    PostMessageW(focused, WM_KEYDOWN, key, 1);
+    PostMessageW(focused, WM_KEYUP, key, 1 | (1u << 30) | (1u << 31));
+    WaitUntilHandled(main);
+}
+
 void State(HWND main)
 {
     std::printf("Caption|%s\n", Text(main).c_str());
@@ -262,6 +286,7 @@ void State(HWND main)
                 ? std::to_string(SendMessageW(control, PBM_GETPOS, 0, 0)).c_str()
                 : Text(control).c_str());
     }
+    std::printf("Focus|%d\n", GetDlgCtrlID(FocusOf(main)));
     const LONG_PTR style = GetWindowLongPtrW(main, GWL_STYLE);
     std::printf("ScrollBars|%d|%d\n", (style & WS_HSCROLL) ? 1 : 0, (style & WS_VSCROLL) ? 1 : 0);
     // The focus order: each tab stop from the first, as Tab would move.
@@ -337,8 +362,9 @@ void Open(HWND main, std::string_view path)
     std::printf("FileName|%s\n", Text(field).c_str());
     const std::wstring wide = Wide(path);
     SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-        reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    const int button = path.empty() ? IDCANCEL : IDOK;
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+        reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
     // The dialog ends through its own messages before the window's handler goes on.
     WaitFor([dialog] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, "the dialog stays");
     WaitUntilHandled(main);
@@ -374,6 +400,8 @@ int main(int argc, char* argv[])
         SetWindowPos(main, nullptr, 0, 0, std::atoi(argv[2]), std::atoi(argv[3]),
             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         WaitUntilHandled(main);
+    } else if (command == "key" && argc == 3) {
+        Key(main, argv[2]);
     } else if (command == "close") {
         PostMessageW(main, WM_CLOSE, 0, 0);
     } else {

@@ -66,7 +66,7 @@ class TKelpo:
         controls = {}
         for line in self.drive("state").splitlines():
             name, *fields = line.split("|")
-            if name in ("Caption", "ScrollBars", "TabOrder"):
+            if name in ("Caption", "ScrollBars", "TabOrder", "Focus"):
                 controls[name] = fields
             else:
                 enabled, visible, checked, bounds, text = fields[:4] + ["|".join(fields[4:])]
@@ -182,6 +182,15 @@ class WindowUnderWine(unittest.TestCase):
         # disabled buttons are passed over.
         self.assertEqual(state["TabOrder"], ["205", "206", "208", "210", "212", "214", "217"])
         self.assertEqual(state["ScrollBars"], ["0", "0"])
+
+        # The keys of a dialog: the focus starts in the first field, Tab moves it on, Enter
+        # presses the focused button.
+        self.assertEqual(state["Focus"], ["205"])
+        kelpo.drive("key", "Tab")
+        self.assertEqual(kelpo.state()["Focus"], ["206"])
+        kelpo.drive("key", "Return")
+        self.assertEqual(kelpo.open("")["Filter"], OBJ_FILTER)
+        self.assertEqual(kelpo.state()["SeedFile"]["text"], "")
 
         self.assertEqual(kelpo.drive("menus", windows_path(KELPO)).strip(),
                          "Menu|Help|300=Introduction|301=About Quillmesh")
