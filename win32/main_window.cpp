@@ -217,7 +217,7 @@ TMainWindow::TMainWindow(HINSTANCE instance)
     windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(KELPO_ICON));
     windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(KELPO_ICON),
         IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
-    windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = Background;
     windowClass.lpszClassName = KELPO_WINDOW_CLASS;
     RegisterClassExW(&windowClass);
@@ -539,10 +539,16 @@ void TMainWindow::SetVisible(form::TIndicator indicator, bool visible)
     UpdateWindow(control);
 }
 
+// A themed bar moves up to a new position gradually, on timers that a run, which does not
+// return to the message loop, never lets fire; it goes down to one at once. So it is taken one
+// step beyond the position and back.
 void TMainWindow::SetProgress(int percent)
 {
     HWND bar = Control(ID_PROGRESSBAR1);
+    SendMessageW(bar, PBM_SETRANGE32, 0, 101);
+    SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(percent + 1), 0);
     SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(percent), 0);
+    SendMessageW(bar, PBM_SETRANGE32, 0, 100);
     UpdateWindow(bar);
 }
 

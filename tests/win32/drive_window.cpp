@@ -13,7 +13,8 @@
 //                                    or cancels for an empty one
 //   drive_window resize WIDTH HEIGHT gives the window that outer size
 //   drive_window close               closes the window
-//   drive_window menus PROGRAM       the captions of the program's menu, from its resources
+//   drive_window resources PROGRAM   the program's menu captions, version texts, manifest and
+//                                    icon, from its resources
 //
 // Each command waits for what it needs (the window, a box, a dialog) and, after acting, until
 // the window has handled the action, so that the next command sees its outcome.
@@ -219,8 +220,8 @@ HWND OwnedDialog(HWND main, bool box)
 }
 
 // Wine keeps a menu in the process that made it, so another process reads the menu the window
-// is given from the program's resources.
-void Menus(const char* program)
+// is given from the program's resources, with the rest of them.
+void Resources(const char* program)
 {
     HMODULE resources = LoadLibraryExA(program, nullptr, LOAD_LIBRARY_AS_DATAFILE);
     HMENU menu = resources ? LoadMenuW(resources, MAKEINTRESOURCEW(KELPO_MENU)) : nullptr;
@@ -242,6 +243,24 @@ void Menus(const char* program)
         }
     }
     std::printf("Menu%s\n", items.c_str());
+    std::printf("Manifest|%d\nIcon|%d\n",
+        FindResourceW(resources, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)) ? 1 : 0,
+        FindResourceW(resources, MAKEINTRESOURCEW(KELPO_ICON), MAKEINTRESOURCEW(14)) ? 1 : 0);
+
+    std::wstring path = Wide(program);
+    std::string version(GetFileVersionInfoSizeW(path.c_str(), nullptr), '\0');
+    if (version.empty()
+        || !GetFileVersionInfoW(
+            path.c_str(), 0, static_cast<DWORD>(version.size()), version.data()))
+        Fail("no version in the program");
+    for (const wchar_t* name :
+        { L"FileDescription", L"FileVersion", L"ProductName", L"OriginalFilename" }) {
+        wchar_t* value = nullptr;
+        UINT length = 0;
+        const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+        if (VerQueryValueW(version.data(), key.c_str(), reinterpret_cast<void**>(&value), &length))
+            std::printf("%s|%s\n", Utf8(name).c_str(), Utf8(value).c_str());
+    }
 }
 
 HWND FocusOf(HWND main)
@@ -377,8 +396,8 @@ int main(int argc, char* argv[])
     if (argc < 2)
         Fail("no command");
     const std::string_view command = argv[1];
-    if (command == "menus" && argc == 3) {
-        Menus(argv[2]);
+    if (command == "resources" && argc == 3) {
+        Resources(argv[2]);
         return 0;
     }
     HWND main = MainWindow();

@@ -192,8 +192,10 @@ class WindowUnderWine(unittest.TestCase):
         self.assertEqual(kelpo.open("")["Filter"], OBJ_FILTER)
         self.assertEqual(kelpo.state()["SeedFile"]["text"], "")
 
-        self.assertEqual(kelpo.drive("menus", windows_path(KELPO)).strip(),
-                         "Menu|Help|300=Introduction|301=About Quillmesh")
+        self.assertEqual(kelpo.findings("resources", windows_path(KELPO)), {
+            "Menu": "Help|300=Introduction|301=About Quillmesh", "Manifest": "1", "Icon": "1",
+            "FileDescription": "Quillmesh Kelpo", "FileVersion": "1.01",
+            "ProductName": "Quillmesh Kelpo", "OriginalFilename": "kelpo.exe"})
         for item, text in (("About1", ABOUT), ("Instructions1", INTRODUCTION)):
             with self.subTest(menu=item):
                 kelpo.drive("menu", item)
