@@ -10,7 +10,8 @@
 //                                    default one; answers it with OK, Yes, No or Cancel
 //   drive_window open PATH           the open dialog that is up: its filters, the name it
 //                                    offers, whether the read-only box shows; chooses PATH,
-//                                    or cancels for an empty one
+//                                    or cancels for an empty one; PATH is UTF-8 with %XX
+//                                    escapes
 //   drive_window resize WIDTH HEIGHT gives the window that outer size
 //   drive_window close               closes the window
 //   drive_window resources PROGRAM   the program's menu captions, version texts, manifest and
@@ -89,6 +90,21 @@ std::string Utf8(std::wstring_view text)
         WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), size, bytes.data(), static_cast<int>(bytes.size()),
         nullptr, nullptr);
+    return bytes;
+}
+
+// A path given as UTF-8 with %XX escapes, so that any name passes the command line intact.
+std::string Unescaped(std::string_view text)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            bytes += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            bytes += text[i];
+        }
+    }
     return bytes;
 }
 
@@ -306,6 +322,12 @@ void State(HWND main)
                 : Text(control).c_str());
     }
     std::printf("Focus|%d\n", GetDlgCtrlID(FocusOf(main)));
+    // The controls that show a hint: the tooltip window's tools.
+    HWND hints = nullptr;
+    while ((hints = FindWindowExW(nullptr, hints, TOOLTIPS_CLASSW, nullptr))
+        && GetWindow(hints, GW_OWNER) != main) { }
+    std::printf(
+        "Hints|%d\n", hints ? static_cast<int>(SendMessageW(hints, TTM_GETTOOLCOUNT, 0, 0)) : -1);
     const LONG_PTR style = GetWindowLongPtrW(main, GWL_STYLE);
     std::printf("ScrollBars|%d|%d\n", (style & WS_HSCROLL) ? 1 : 0, (style & WS_VSCROLL) ? 1 : 0);
     // The focus order: each tab stop from the first, as Tab would move.
@@ -379,7 +401,7 @@ void Open(HWND main, std::string_view path)
     std::printf("ReadOnlyBox|%d\n", readOnly && IsWindowVisible(readOnly) ? 1 : 0);
     HWND field = WaitFor([dialog] { return FileNameField(dialog); }, "no file name field");
     std::printf("FileName|%s\n", Text(field).c_str());
-    const std::wstring wide = Wide(path);
+    const std::wstring wide = Wide(Unescaped(path));
     SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
     const int button = path.empty() ? IDCANCEL : IDOK;
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),

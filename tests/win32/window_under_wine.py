@@ -15,6 +15,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import urllib.parse
 
 WINE_RUN, KELPO, DRIVE, LINUX_CLI = (os.path.abspath(a) for a in sys.argv[1:5])
 
@@ -66,7 +67,7 @@ class TKelpo:
         controls = {}
         for line in self.drive("state").splitlines():
             name, *fields = line.split("|")
-            if name in ("Caption", "ScrollBars", "TabOrder", "Focus"):
+            if name in ("Caption", "ScrollBars", "TabOrder", "Focus", "Hints"):
                 controls[name] = fields
             else:
                 enabled, visible, checked, bounds, text = fields[:4] + ["|".join(fields[4:])]
@@ -91,8 +92,8 @@ class TKelpo:
         return self.findings("box", answer)
 
     def open(self, path):
-        """The open dialog that is up, given a path."""
-        return self.findings("open", path)
+        """The open dialog that is up, given a path; an empty one cancels it."""
+        return self.findings("open", urllib.parse.quote(path, safe=""))
 
     def close(self):
         if self.process.poll() is None:
@@ -182,6 +183,8 @@ class WindowUnderWine(unittest.TestCase):
         # disabled buttons are passed over.
         self.assertEqual(state["TabOrder"], ["205", "206", "208", "210", "212", "214", "217"])
         self.assertEqual(state["ScrollBars"], ["0", "0"])
+        # Seventeen controls have a hint; the three disabled buttons show none.
+        self.assertEqual(state["Hints"], ["14"])
 
         # The keys of a dialog: the focus starts in the first field, Tab moves it on, Enter
         # presses the focused button.
@@ -214,6 +217,7 @@ class WindowUnderWine(unittest.TestCase):
         self.assertTrue(state["EncodeItem"]["checked"])
         self.assertTrue(state["TransferButton"]["enabled"])
         self.assertTrue(state["DnArrers"]["visible"])
+        self.assertEqual(state["Hints"], ["15"])
 
         kelpo.click("SeedButton")
         self.assertEqual(kelpo.open(windows_path(self.path("seed.obj"))),
@@ -269,6 +273,39 @@ class WindowUnderWine(unittest.TestCase):
 
         kelpo.click("ExitButton")
         kelpo.process.wait(timeout=30)
+
+    def test_names_in_any_language_as_the_linux_build(self):
+        seed, figure = "R\u00f6bot.obj", "R\u00f6bot-\u4e2d.obj"
+        for name, content in ((seed, figure_bytes(12000, 4)), (figure, figure_bytes(15000, 5))):
+            for folder in (self.folder, self.expected):
+                with open(os.path.join(folder, name), "wb") as f:
+                    f.write(content)
+        subprocess.run([LINUX_CLI, "encode", seed, figure, "-o", "expected.pcf"],
+                       cwd=self.expected, check=True, timeout=60)
+        kelpo = self.start()
+        kelpo.click("EncodeItem")
+        kelpo.click("SeedButton")
+        kelpo.open(windows_path(self.path(seed)))
+        kelpo.click("TransferButton")
+        kelpo.open(windows_path(self.path(figure)))
+        difference = "R\u00f6bot-\u4e2d.pcf"
+        self.assertEqual(kelpo.state()["DiffFile"]["text"], windows_path(self.path(difference)))
+        kelpo.click("ConvertButton")
+        self.assertEqual(kelpo.box("OK")["Text"], "Conversion Complete")
+        self.assertEqual(self.read(difference), self.expected_file("expected.pcf"))
+
+        kelpo.click("DecodeItem")
+        kelpo.click("DifferenceButton")
+        kelpo.open(windows_path(self.path(difference)))
+        self.assertEqual(kelpo.box("Yes")["Caption"], "Warning")
+        state = kelpo.state()
+        self.assertEqual(state["Originalseed"]["text"], seed)
+        self.assertEqual(state["NewFile"]["text"], windows_path(self.path(figure)))
+        kelpo.click("ConvertButton")
+        self.assertEqual(kelpo.box("OK")["Text"], "Conversion Complete")
+        subprocess.run([LINUX_CLI, "decode", seed, "expected.pcf", "-o", "expected.obj"],
+                       cwd=self.expected, check=True, timeout=60)
+        self.assertEqual(self.read(figure), self.expected_file("expected.obj"))
 
     def test_failure_shows_the_error_box_and_the_window_stays_usable(self):
         shutil.copy(os.path.join(self.expected, "figure.pcf"), self.folder)
