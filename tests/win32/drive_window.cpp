@@ -14,6 +14,7 @@
 //                                    escapes
 //   drive_window resize WIDTH HEIGHT gives the window that outer size
 //   drive_window close               closes the window
+//   drive_window gone                succeeds when no Kelpo window is left
 //   drive_window resources PROGRAM   the program's menu captions, version texts, manifest and
 //                                    icon, from its resources
 //
@@ -422,6 +423,8 @@ int main(int argc, char* argv[])
         Resources(argv[2]);
         return 0;
     }
+    if (command == "gone")
+        return FindWindowW(KELPO_WINDOW_CLASS, nullptr) ? 1 : 0;
     HWND main = MainWindow();
     if (command == "state") {
         WaitUntilHandled(main);

@@ -1,17 +1,21 @@
 #!/usr/bin/python3
 """The Windows installer under Wine: a silent install puts the programs, the Start-menu shortcut
-and the .pcf file type in place, and a silent uninstall takes them away again.
+and the .pcf file type in place, opening a .pcf as Explorer does starts Kelpo on it, and a
+silent uninstall takes all of it away again.
 
     usage: installer_under_wine.py WINE_RUN SETUP_EXE WINE_PREFIX KELPO_EXE KELPO_CLI_EXE
+                                   DRIVE_WINDOW_EXE
 """
 
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
-WINE_RUN, SETUP, PREFIX, KELPO, KELPO_CLI = (os.path.abspath(a) for a in sys.argv[1:6])
+WINE_RUN, SETUP, PREFIX, KELPO, KELPO_CLI, DRIVE = (os.path.abspath(a) for a in sys.argv[1:7])
 
 PROGRAM_FOLDER = os.path.join(PREFIX, "drive_c", "Program Files", "Quillmesh Kelpo")
 SHORTCUT = os.path.join(PREFIX, "drive_c", "ProgramData", "Microsoft", "Windows", "Start Menu",
@@ -78,6 +82,33 @@ class InstallerUnderWine(unittest.TestCase):
             with self.subTest(key=key):
                 self.assertEqual(default_value(key), value)
         self.assertEqual(wine("reg", "query", UNINSTALL_KEY, "/v", "DisplayName").returncode, 0)
+
+        # A .pcf opened as Explorer opens it, through its type: Kelpo comes up with it in Decode.
+        folder = tempfile.mkdtemp(prefix="kelpo-installer-")
+        self.addCleanup(shutil.rmtree, folder)
+        for name, content in (("seed.obj", b"v 1 2 3\n" * 50), ("robot.obj", b"v 3 2 1\n" * 60)):
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(content)
+        encoded = wine(os.path.join(PROGRAM_FOLDER, "kelpo-cli.exe"), "encode",
+                       "Z:" + os.path.join(folder, "seed.obj").replace("/", "\\"),
+                       "Z:" + os.path.join(folder, "robot.obj").replace("/", "\\"))
+        self.assertEqual(encoded.returncode, 0, encoded.stderr)
+        os.remove(os.path.join(folder, "robot.obj"))
+        # The program started outlives start.exe, and would hold on to its output.
+        started = subprocess.run([WINE_RUN, "start", "/unix", os.path.join(folder, "robot.pcf")],
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL, env=ENVIRONMENT, timeout=180)
+        self.assertEqual(started.returncode, 0)
+        self.addCleanup(lambda: wine(DRIVE, "gone").returncode == 0 or wine(DRIVE, "close"))
+        state = wine(DRIVE, "state")
+        self.assertEqual(state.returncode, 0, state.stderr)
+        lines = state.stdout.decode().splitlines()
+        self.assertIn("DecodeItem|1|1|1|40,309,120,17|Decode", lines)
+        self.assertIn("Originalseed|1|1|0|16,8,129,21|seed.obj", lines)
+        self.assertIn("NewFile|1|1|0|32,170,273,21|Z:" + os.path.join(folder, "robot.obj").replace(
+            "/", "\\"), lines)
+        self.assertEqual(wine(DRIVE, "close").returncode, 0)
+        wait_until(lambda: wine(DRIVE, "gone").returncode == 0, "Kelpo stays")
 
         self.assertEqual(wine(os.path.join(PROGRAM_FOLDER, "uninstall.exe"), "/S").returncode, 0)
         wait_until(lambda: not os.path.exists(PROGRAM_FOLDER), "the program folder stays")
