@@ -1,0 +1,88 @@
+; The Windows installer: kelpo.exe and kelpo-cli.exe, a Start-menu shortcut, the .pcf file type
+; opening in Kelpo, and an uninstaller that takes all of it away again.
+; makensis -DKELPO_EXE=... -DKELPO_CLI_EXE=... -DKELPO_ICON=... -DKELPO_VERSION=... -DOUTFILE=...
+Unicode true
+; A 64-bit installer for the 64-bit programs; it also runs where no 32-bit Windows layer is.
+Target amd64-unicode
+SetCompressor /SOLID lzma
+!include "MUI2.nsh"
+
+!define PRODUCT "Quillmesh Kelpo"
+!define PROG_ID "Quillmesh.Kelpo.pcf"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\QuillmeshKelpo"
+; Tells Explorer that file associations changed.
+!define SHCNE_ASSOCCHANGED 0x08000000
+
+Name "${PRODUCT} ${KELPO_VERSION}"
+OutFile "${OUTFILE}"
+InstallDir "$PROGRAMFILES64\${PRODUCT}"
+RequestExecutionLevel admin
+Icon "${KELPO_ICON}"
+UninstallIcon "${KELPO_ICON}"
+BrandingText "${PRODUCT} ${KELPO_VERSION}"
+
+!define MUI_ICON "${KELPO_ICON}"
+!define MUI_UNICON "${KELPO_ICON}"
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
+
+VIProductVersion "${KELPO_VERSION}.0.0"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "FileDescription" "${PRODUCT} Setup"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "FileVersion" "${KELPO_VERSION}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "Copyright 2026 the Quillmesh project"
+
+Function .onInit
+    SetRegView 64
+    SetShellVarContext all
+FunctionEnd
+
+Function un.onInit
+    SetRegView 64
+    SetShellVarContext all
+FunctionEnd
+
+Section "Install"
+    SetOutPath "$INSTDIR"
+    File "/oname=kelpo.exe" "${KELPO_EXE}"
+    File "/oname=kelpo-cli.exe" "${KELPO_CLI_EXE}"
+    WriteUninstaller "$INSTDIR\uninstall.exe"
+    CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\kelpo.exe" "" "$INSTDIR\kelpo.exe" 0
+
+    WriteRegStr HKCR ".pcf" "" "${PROG_ID}"
+    WriteRegStr HKCR "${PROG_ID}" "" "Poser Coded Figure"
+    WriteRegStr HKCR "${PROG_ID}\DefaultIcon" "" "$INSTDIR\kelpo.exe,0"
+    WriteRegStr HKCR "${PROG_ID}\shell\open\command" "" '"$INSTDIR\kelpo.exe" "%1"'
+
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${KELPO_VERSION}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "the Quillmesh project"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\kelpo.exe,0"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+
+    System::Call 'shell32::SHChangeNotify(i ${SHCNE_ASSOCCHANGED}, i 0, p 0, p 0)'
+SectionEnd
+
+Section "Uninstall"
+    Delete "$INSTDIR\kelpo.exe"
+    Delete "$INSTDIR\kelpo-cli.exe"
+    Delete "$INSTDIR\uninstall.exe"
+    RMDir "$INSTDIR"
+    Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+
+    ; .pcf is left alone if another program has taken it over since.
+    ReadRegStr $0 HKCR ".pcf" ""
+    StrCmp $0 "${PROG_ID}" 0 +2
+        DeleteRegKey HKCR ".pcf"
+    DeleteRegKey HKCR "${PROG_ID}"
+    DeleteRegKey HKLM "${UNINSTALL_KEY}"
+
+    System::Call 'shell32::SHChangeNotify(i ${SHCNE_ASSOCCHANGED}, i 0, p 0, p 0)'
+SectionEnd

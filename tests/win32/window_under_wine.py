@@ -1,0 +1,345 @@
+#!/usr/bin/python3
+"""The Windows window under Wine, headless, read and driven through window messages.
+
+A helper program (drive_window.exe) reads the controls, presses buttons, answers the message
+boxes and fills in the open dialog, as a person would; the files the window writes are compared
+with the Linux kelpo-cli's for the same files. Every Wine run is time-limited by wine-run, so a
+box nobody expects ends the test instead of hanging it.
+
+    usage: window_under_wine.py WINE_RUN KELPO_EXE DRIVE_WINDOW_EXE LINUX_CLI
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import urllib.parse
+
+WINE_RUN, KELPO, DRIVE, LINUX_CLI = (os.path.abspath(a) for a in sys.argv[1:5])
+
+ABOUT = ("   QuillMesh  Kelpo\\n       Version 1.01\\n"
+         "      Copyright 2026 the Quillmesh project")
+INTRODUCTION = (
+    "Quillmesh is a suite of programs which simplify working with .OBJ files in Poser 3.\\n"
+    "This program, the Quillmesh Kelpo, allows modified Poser figures to be transferred by "
+    "email\\nor any other means without transferring the original copyright figure.\\n"
+    "Copyright 2026 the Quillmesh project. Free to use and to share, with no warranty.")
+OBJ_FILTER = "Obj Files (*.OBJ)"
+PCF_FILTER = "Poser Coded Figure Files (*.PCF)"
+
+
+def figure_bytes(length, salt):
+    """Printable figure-like bytes, different for every salt."""
+    state = salt * 2654435761 + 1
+    out = bytearray(length)
+    for i in range(length):
+        state = (state * 1103515245 + 12345) % 2**32
+        out[i] = 32 + (state >> 16) % 95
+    return bytes(out)
+
+
+def windows_path(path):
+    """The path as the Wine program sees it: the Linux root is drive Z:."""
+    return "Z:" + path.replace("/", "\\")
+
+
+class TKelpo:
+    """One kelpo.exe under Wine, and the helper that reads and drives it."""
+
+    def __init__(self, *arguments):
+        self.process = subprocess.Popen([WINE_RUN, KELPO, *arguments], stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        env=dict(os.environ, KELPO_WINE_TIMEOUT="200"),
+                                        start_new_session=True)
+
+    def drive(self, *arguments):
+        done = subprocess.run([WINE_RUN, DRIVE, *arguments], stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=90)
+        if done.returncode != 0:
+            raise AssertionError(f"drive_window {' '.join(arguments)}: "
+                                 f"{done.stderr.decode(errors='replace').strip()}")
+        return done.stdout.decode().replace("\r\n", "\n")
+
+    def state(self):
+        """Each control by name: enabled, visible, checked, bounds and text."""
+        controls = {}
+        for line in self.drive("state").splitlines():
+            name, *fields = line.split("|")
+            if name in ("Caption", "ScrollBars", "TabOrder", "Focus", "Hints"):
+                controls[name] = fields
+            else:
+                enabled, visible, checked, bounds, text = fields[:4] + ["|".join(fields[4:])]
+                controls[name] = {"enabled": enabled == "1", "visible": visible == "1",
+                                  "checked": checked == "1",
+                                  "bounds": tuple(int(n) for n in bounds.split(",")),
+                                  "text": text}
+        return controls
+
+    def findings(self, *arguments):
+        found = {}
+        for line in self.drive(*arguments).splitlines():
+            key, _, value = line.partition("|")
+            found[key] = value
+        return found
+
+    def click(self, name):
+        self.drive("click", name)
+
+    def box(self, answer):
+        """The message box that is up, answered."""
+        return self.findings("box", answer)
+
+    def open(self, path):
+        """The open dialog that is up, given a path; an empty one cancels it."""
+        return self.findings("open", urllib.parse.quote(path, safe=""))
+
+    def close(self):
+        if self.process.poll() is None:
+            self.drive("close")
+        try:
+            self.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            os.killpg(self.process.pid, 9)
+            self.process.wait()
+            raise
+
+
+class WindowUnderWine(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="kelpo-window-windows-")
+        self.addCleanup(shutil.rmtree, self.folder)
+        seed = figure_bytes(25000, 1)
+        self.figure = figure_bytes(23456, 2)
+        for name, content in (("seed.obj", seed), ("figure.obj", self.figure),
+                              ("other.obj", figure_bytes(100, 3))):
+            with open(self.path(name), "wb") as f:
+                f.write(content)
+        # What the Linux build writes for the same pair.
+        self.expected = os.path.join(self.folder, "linux")
+        os.mkdir(self.expected)
+        for name in ("seed.obj", "figure.obj"):
+            shutil.copy(self.path(name), self.expected)
+        subprocess.run([LINUX_CLI, "encode", "seed.obj", "figure.obj", "-o", "figure.pcf"],
+                       cwd=self.expected, check=True, timeout=60)
+        subprocess.run([LINUX_CLI, "decode", "seed.obj", "figure.pcf", "-o", "decoded.obj"],
+                       cwd=self.expected, check=True, timeout=60)
+
+    def expected_file(self, name):
+        with open(os.path.join(self.expected, name), "rb") as f:
+            return f.read()
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def start(self, *arguments):
+        kelpo = TKelpo(*arguments)
+        self.addCleanup(kelpo.close)
+        return kelpo
+
+    def test_window_as_designed_help_and_scroll_bars(self):
+        kelpo = self.start()
+        state = kelpo.state()
+        self.assertEqual(state["Caption"], ["Quillmesh Kelpo 1.01"])
+        # The designed places; labels only grow to their text.
+        designed = {
+            "Logo": (32, 8, 153, 49), "SeedFile": (32, 130, 273, 21),
+            "SeedButton": (318, 120, 83, 33), "TransferButton": (318, 160, 83, 33),
+            "NewFile": (32, 170, 273, 21), "ConvertButton": (318, 288, 83, 33),
+            "ExitButton": (34, 343, 75, 33), "Functiongroup": (32, 272, 273, 57),
+            "DiffFile": (33, 234, 273, 21), "DifferenceButton": (320, 224, 81, 33),
+            "Panel1": (32, 72, 273, 41), "Originalseed": (16, 8, 129, 21),
+            "ProgressBar1": (33, 200, 273, 25), "UpArrers": (53, 195, 233, 36),
+            "DnArrers": (53, 195, 235, 33),
+        }
+        for name, bounds in designed.items():
+            with self.subTest(control=name):
+                self.assertEqual(state[name]["bounds"], bounds)
+        for name, (left, top) in {"Label1": (200, 16), "Label2": (177, 347),
+                                  "Label3": (157, 11)}.items():
+            with self.subTest(label=name):
+                self.assertEqual(state[name]["bounds"][:2], (left, top))
+        texts = {"Label1": "Kelpo 1.01", "Label2": "\u00a9 Quillmesh",
+                 "Label3": "Original Seed File", "SeedButton": "Seed File",
+                 "TransferButton": "Figure File", "ConvertButton": "Convert",
+                 "ExitButton": "Exit", "Functiongroup": "Function", "EncodeItem": "Encode",
+                 "DecodeItem": "Decode", "DifferenceButton": "Difference File",
+                 "SeedFile": "", "NewFile": "", "DiffFile": "", "Originalseed": ""}
+        for name, text in texts.items():
+            with self.subTest(text=name):
+                self.assertEqual(state[name]["text"], text)
+        self.assertEqual([n for n in ("TransferButton", "ConvertButton", "DifferenceButton",
+                                      "SeedButton", "ExitButton") if state[n]["enabled"]],
+                         ["SeedButton", "ExitButton"])
+        self.assertEqual([n for n in ("UpArrers", "DnArrers", "ProgressBar1")
+                          if state[n]["visible"]], [])
+        self.assertFalse(state["EncodeItem"]["checked"] or state["DecodeItem"]["checked"])
+        # SeedFile, SeedButton, NewFile, ExitButton, EncodeItem, DiffFile, Originalseed: the
+        # disabled buttons are passed over.
+        self.assertEqual(state["TabOrder"], ["205", "206", "208", "210", "212", "214", "217"])
+        self.assertEqual(state["ScrollBars"], ["0", "0"])
+        # Seventeen controls have a hint; the three disabled buttons show none.
+        self.assertEqual(state["Hints"], ["14"])
+
+        # The keys of a dialog: the focus starts in the first field, Tab moves it on, Enter
+        # presses the focused button.
+        self.assertEqual(state["Focus"], ["205"])
+        kelpo.drive("key", "Tab")
+        self.assertEqual(kelpo.state()["Focus"], ["206"])
+        kelpo.drive("key", "Return")
+        self.assertEqual(kelpo.open("")["Filter"], OBJ_FILTER)
+        self.assertEqual(kelpo.state()["SeedFile"]["text"], "")
+
+        self.assertEqual(kelpo.findings("resources", windows_path(KELPO)), {
+            "Menu": "Help|300=Introduction|301=About Quillmesh", "Manifest": "1", "Icon": "1",
+            "FileDescription": "Quillmesh Kelpo", "FileVersion": "1.01",
+            "ProductName": "Quillmesh Kelpo", "OriginalFilename": "kelpo.exe"})
+        for item, text in (("About1", ABOUT), ("Instructions1", INTRODUCTION)):
+            with self.subTest(menu=item):
+                kelpo.drive("menu", item)
+                self.assertEqual(kelpo.box("OK"), {"Caption": "Kelpo101", "Text": text,
+                                                   "Buttons": "OK", "Default": "1"})
+
+        kelpo.drive("resize", "300", "250")
+        self.assertEqual(kelpo.state()["ScrollBars"], ["1", "1"])
+        kelpo.drive("resize", "442", "446")
+        self.assertEqual(kelpo.state()["ScrollBars"], ["0", "0"])
+
+    def test_encode_then_decode_with_an_amended_name_as_the_linux_build(self):
+        kelpo = self.start()
+        kelpo.click("EncodeItem")
+        state = kelpo.state()
+        self.assertTrue(state["EncodeItem"]["checked"])
+        self.assertTrue(state["TransferButton"]["enabled"])
+        self.assertTrue(state["DnArrers"]["visible"])
+        self.assertEqual(state["Hints"], ["15"])
+
+        kelpo.click("SeedButton")
+        self.assertEqual(kelpo.open(windows_path(self.path("seed.obj"))),
+                         {"Filter": OBJ_FILTER, "Filters": "1", "ReadOnlyBox": "0",
+                          "FileName": ""})
+        kelpo.click("TransferButton")
+        # Seed File and Figure File share their dialog, which offers the path last chosen: its
+        # name, in its folder, where a bare name is then found.
+        self.assertEqual(kelpo.open("figure.obj")["FileName"], "seed.obj")
+        state = kelpo.state()
+        self.assertEqual(state["NewFile"]["text"], windows_path(self.path("figure.obj")))
+        self.assertEqual(state["DiffFile"]["text"], windows_path(self.path("figure.pcf")))
+        self.assertTrue(state["ConvertButton"]["enabled"])
+
+        kelpo.click("ConvertButton")
+        self.assertEqual(kelpo.box("OK")["Text"], "Conversion Complete")
+        self.assertEqual(self.read("figure.pcf"), self.expected_file("figure.pcf"))
+        # The run hid the arrows; its bar went when it ended, at its end.
+        state = kelpo.state()
+        self.assertEqual([state[n]["visible"] for n in ("DnArrers", "UpArrers", "ProgressBar1")],
+                         [False, False, False])
+        self.assertEqual(state["ProgressBar1"]["text"], "100")
+
+        kelpo.click("DecodeItem")
+        state = kelpo.state()
+        self.assertTrue(state["DecodeItem"]["checked"])
+        self.assertTrue(state["DifferenceButton"]["enabled"])
+        kelpo.click("DifferenceButton")
+        self.assertEqual(kelpo.open(windows_path(self.path("figure.pcf"))),
+                         {"Filter": PCF_FILTER, "Filters": "1", "ReadOnlyBox": "0",
+                          "FileName": ""})
+        # figure.obj exists: No amends the name.
+        question = kelpo.box("No")
+        self.assertEqual((question["Caption"], question["Buttons"], question["Default"]),
+                         ("Warning", "Yes|No|Cancel", "6"))
+        self.assertEqual(question["Text"], "Figure File already exists. Overwrite?")
+        self.assertEqual(kelpo.box("OK"), {"Caption": "Kelpo101", "Text": "File name amended",
+                                           "Buttons": "OK", "Default": "1"})
+        state = kelpo.state()
+        self.assertEqual(state["NewFile"]["text"], windows_path(self.path("figureA.obj")))
+        self.assertEqual(state["Originalseed"]["text"], "seed.obj")
+        self.assertTrue(state["ConvertButton"]["enabled"])
+        kelpo.click("ConvertButton")
+        self.assertEqual(kelpo.box("OK")["Text"], "Conversion Complete")
+        self.assertEqual(self.read("figureA.obj"), self.expected_file("decoded.obj"))
+        self.assertEqual(self.read("figureA.obj")[:len(self.figure)], self.figure)
+
+        # Another seed than the one recorded.
+        kelpo.click("SeedButton")
+        self.assertEqual(kelpo.open("other.obj")["FileName"], "figure.obj")
+        kelpo.click("ConvertButton")
+        self.assertEqual(kelpo.box("OK")["Text"], "Wrong Seed File")
+
+        kelpo.click("ExitButton")
+        kelpo.process.wait(timeout=30)
+
+    def test_names_in_any_language_as_the_linux_build(self):
+        seed, figure = "R\u00f6bot.obj", "R\u00f6bot-\u4e2d.obj"
+        for name, content in ((seed, figure_bytes(12000, 4)), (figure, figure_bytes(15000, 5))):
+            for folder in (self.folder, self.expected):
+                with open(os.path.join(folder, name), "wb") as f:
+                    f.write(content)
+        subprocess.run([LINUX_CLI, "encode", seed, figure, "-o", "expected.pcf"],
+                       cwd=self.expected, check=True, timeout=60)
+        kelpo = self.start()
+        kelpo.click("EncodeItem")
+        kelpo.click("SeedButton")
+        kelpo.open(windows_path(self.path(seed)))
+        kelpo.click("TransferButton")
+        kelpo.open(windows_path(self.path(figure)))
+        difference = "R\u00f6bot-\u4e2d.pcf"
+        self.assertEqual(kelpo.state()["DiffFile"]["text"], windows_path(self.path(difference)))
+        kelpo.click("ConvertButton")
+        self.assertEqual(kelpo.box("OK")["Text"], "Conversion Complete")
+        self.assertEqual(self.read(difference), self.expected_file("expected.pcf"))
+
+        kelpo.click("DecodeItem")
+        kelpo.click("DifferenceButton")
+        kelpo.open(windows_path(self.path(difference)))
+        self.assertEqual(kelpo.box("Yes")["Caption"], "Warning")
+        state = kelpo.state()
+        self.assertEqual(state["Originalseed"]["text"], seed)
+        self.assertEqual(state["NewFile"]["text"], windows_path(self.path(figure)))
+        kelpo.click("ConvertButton")
+        self.assertEqual(kelpo.box("OK")["Text"], "Conversion Complete")
+        subprocess.run([LINUX_CLI, "decode", seed, "expected.pcf", "-o", "expected.obj"],
+                       cwd=self.expected, check=True, timeout=60)
+        self.assertEqual(self.read(figure), self.expected_file("expected.obj"))
+
+    def test_failure_shows_the_error_box_and_the_window_stays_usable(self):
+        shutil.copy(os.path.join(self.expected, "figure.pcf"), self.folder)
+        kept = self.read("figure.pcf")
+        kelpo = self.start()
+        kelpo.click("EncodeItem")
+        kelpo.click("SeedButton")
+        kelpo.open(windows_path(self.path("absent.obj")))
+        kelpo.click("TransferButton")
+        kelpo.open(windows_path(self.path("figure.obj")))
+        # figure.pcf exists: Yes keeps the name.
+        self.assertEqual(kelpo.box("Yes")["Caption"], "Warning")
+        kelpo.click("ConvertButton")
+        self.assertEqual(kelpo.box("OK"), {"Caption": "Kelpo101", "Text": "File not found.",
+                                           "Buttons": "OK", "Default": "1"})
+        self.assertEqual(self.read("figure.pcf"), kept)
+        self.assertEqual(sorted(os.listdir(self.folder)),
+                         ["figure.obj", "figure.pcf", "linux", "other.obj", "seed.obj"])
+        state = kelpo.state()
+        self.assertTrue(state["ConvertButton"]["enabled"])
+        self.assertTrue(state["SeedButton"]["enabled"])
+
+    def test_started_with_a_difference_file_it_opens_it_for_decode(self):
+        shutil.copy(os.path.join(self.expected, "figure.pcf"), self.path("robot.pcf"))
+        kelpo = self.start(windows_path(self.path("robot.pcf")))
+        state = kelpo.state()
+        self.assertTrue(state["DecodeItem"]["checked"])
+        self.assertFalse(state["EncodeItem"]["checked"])
+        self.assertEqual(state["DiffFile"]["text"], windows_path(self.path("robot.pcf")))
+        self.assertEqual(state["Originalseed"]["text"], "seed.obj")
+        self.assertEqual(state["NewFile"]["text"], windows_path(self.path("robot.obj")))
+        self.assertTrue(state["UpArrers"]["visible"])
+        self.assertFalse(state["ConvertButton"]["enabled"])
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)

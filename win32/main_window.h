@@ -1,0 +1,71 @@
+// The main window on Windows: the controls of the form description as native controls, shown as
+// the form says and passing every event on to the form's handler of the same name.
+#pragma once
+
+#include "form/KelpoMain.h"
+#include "win32/win32_dialogs.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace win32 {
+
+class TMainWindow : public form::TFormView
+{
+public:
+    // Creates the window, hidden, with its boxes and dialogs owned by it.
+    explicit TMainWindow(HINSTANCE instance);
+    TMainWindow(const TMainWindow&) = delete;
+    TMainWindow& operator=(const TMainWindow&) = delete;
+
+    void Show(int showCommand);
+    // Moves the focus with Tab and the arrows and presses the focused button with Enter, as in
+    // a dialog; true when the message was such a key and is handled.
+    bool HandleDialogKey(MSG& message);
+    // Started with a difference file: hands it to the form once the window is up, so that its
+    // boxes come up over the window.
+    void OpenDifferenceFileWhenShown(std::string path);
+
+    void ShowText(form::TField field, const std::string& text) override;
+    void SetEnabled(form::TButton button, bool enabled) override;
+    void SetVisible(form::TIndicator indicator, bool visible) override;
+    void SetProgress(int percent) override;
+    form::TFunctionItem SelectedFunction() const override;
+    void SelectFunction(form::TFunctionItem item) override;
+    void Close() override;
+
+private:
+    static LRESULT CALLBACK WindowProcedure(
+        HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Receive(UINT message, WPARAM wParam, LPARAM lParam);
+    void CreateControls();
+    void ShowHint(HWND control, const wchar_t* hint, bool shown);
+    void Command(int id, int notification);
+    LRESULT ControlColour(HDC context, HWND control);
+    void DrawImage(const DRAWITEMSTRUCT& item);
+    void UpdateScrollBars();
+    void Scroll(int bar, int request);
+    void ScrollTo(int x, int y);
+    HWND Control(int id) const;
+
+    HINSTANCE Instance;
+    HWND Window = nullptr;
+    HWND Panel1 = nullptr;
+    HWND Hints = nullptr;
+    HWND LastFocus = nullptr;
+    HFONT FormFont = nullptr;
+    HFONT TitleFont = nullptr;
+    HBRUSH Background = nullptr;
+    COLORREF BackgroundColour = 0;
+    HBITMAP Logo = nullptr;
+    HBITMAP UpArrers = nullptr;
+    HBITMAP DnArrers = nullptr;
+    int ScrollX = 0;
+    int ScrollY = 0;
+    std::string StartFile;
+    TWin32Dialogs Dialogs{ Window };
+    form::TForm1 Form{ *this, Dialogs };
+};
+
+} // namespace win32

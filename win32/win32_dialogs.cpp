@@ -1,0 +1,82 @@
+// The modal boxes and the open-file dialog as Windows shows them.
+#include "win32/win32_dialogs.h"
+
+#include "platform/failure.h"
+#include "win32/win32_text.h"
+
+#include <commdlg.h>
+
+#include <vector>
+
+namespace win32 {
+namespace {
+
+// The program's title, which captions its notices and error boxes.
+constexpr const wchar_t* ApplicationTitle = L"Kelpo101";
+
+// The alert sound the program has always made.
+constexpr UINT AlertSound = 0xFFFFFFFA;
+
+// Room for the longest path the wide functions take.
+constexpr std::size_t PathRoom = 32768;
+
+} // namespace
+
+TWin32Dialogs::TWin32Dialogs(const HWND& owner)
+    : Owner(owner)
+{ }
+
+void TWin32Dialogs::Notice(std::string_view text)
+{
+    MessageBoxW(Owner, ToWide(text).c_str(), ApplicationTitle, MB_OK);
+}
+
+platform::TPromptAnswer TWin32Dialogs::OverwritePrompt(std::string_view question)
+{
+    switch (MessageBoxW(Owner, ToWide(question).c_str(), L"Warning",
+        MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON1)) {
+    case IDYES:
+        return platform::TPromptAnswer::Yes;
+    case IDNO:
+        return platform::TPromptAnswer::No;
+    default:
+        return platform::TPromptAnswer::Cancel;
+    }
+}
+
+void TWin32Dialogs::AlertBeep() { MessageBeep(AlertSound); }
+
+void TWin32Dialogs::ErrorBox(std::string_view failureText)
+{
+    MessageBoxW(Owner, ToWide(platform::ErrorBoxText(failureText)).c_str(), ApplicationTitle,
+        MB_OK | MB_ICONERROR);
+}
+
+std::optional<std::string> TWin32Dialogs::Execute(const form::TOpenDialog& dialog)
+{
+    // "Name\0pattern\0\0": one entry.
+    std::wstring filter = ToWide(dialog.FilterEntry);
+    filter += L'\0';
+    filter += ToWide(dialog.Pattern);
+    filter += L'\0';
+    std::vector<wchar_t> fileName(PathRoom, L'\0');
+    const std::wstring offered = ToWide(dialog.FileName);
+    if (offered.size() < PathRoom)
+        offered.copy(fileName.data(), offered.size());
+
+    OPENFILENAMEW settings{};
+    settings.lStructSize = sizeof settings;
+    settings.hwndOwner = Owner;
+    settings.lpstrFilter = filter.c_str();
+    settings.nFilterIndex = 1;
+    settings.lpstrFile = fileName.data();
+    settings.nMaxFile = static_cast<DWORD>(fileName.size());
+    // The chosen file need not exist: a missing one fails when it is opened, with its name.
+    // The program's folder stays where it was.
+    settings.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (!GetOpenFileNameW(&settings))
+        return std::nullopt;
+    return FromWide(fileName.data());
+}
+
+} // namespace win32
