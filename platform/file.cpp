@@ -7,8 +7,44 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 namespace platform {
+
+TInputFile::TInputFile(std::intptr_t handle, std::string path, std::int64_t sizeAtOpen)
+    : Handle(handle)
+    , FilePath(std::move(path))
+    , SizeAtOpen(sizeAtOpen)
+    , Unread(sizeAtOpen)
+    , Chunk(std::make_unique_for_overwrite<TTransferChunk>())
+{ }
+
+TInputFile::TInputFile(TInputFile&& other) noexcept
+    : Handle(std::exchange(other.Handle, NoHandle))
+    , FilePath(std::move(other.FilePath))
+    , SizeAtOpen(other.SizeAtOpen)
+    , Unread(other.Unread)
+    , Chunk(std::move(other.Chunk))
+    , ChunkBegin(other.ChunkBegin)
+    , ChunkEnd(other.ChunkEnd)
+{ }
+
+TInputFile& TInputFile::operator=(TInputFile&& other) noexcept
+{
+    if (this != &other) {
+        CloseQuietly();
+        Handle = std::exchange(other.Handle, NoHandle);
+        FilePath = std::move(other.FilePath);
+        SizeAtOpen = other.SizeAtOpen;
+        Unread = other.Unread;
+        Chunk = std::move(other.Chunk);
+        ChunkBegin = other.ChunkBegin;
+        ChunkEnd = other.ChunkEnd;
+    }
+    return *this;
+}
+
+TInputFile::~TInputFile() { CloseQuietly(); }
 
 std::int32_t TInputFile::Size() const
 {
@@ -70,6 +106,35 @@ unsigned char TInputFile::ReadByte()
         throw TFailure(ReadBeyondEndText, FilePath);
     return Chunk->Bytes[ChunkBegin++];
 }
+
+TOutputFile::TOutputFile(TOutputFile&& other) noexcept
+    : Handle(std::exchange(other.Handle, NoHandle))
+    , FilePath(std::move(other.FilePath))
+    , TargetPath(std::move(other.TargetPath))
+    , TemporaryPath(std::move(other.TemporaryPath))
+    , Existing(other.Existing)
+    , ReplacesExistingFile(other.ReplacesExistingFile)
+    , Chunk(std::move(other.Chunk))
+    , ChunkFill(other.ChunkFill)
+{ }
+
+TOutputFile& TOutputFile::operator=(TOutputFile&& other) noexcept
+{
+    if (this != &other) {
+        Discard();
+        Handle = std::exchange(other.Handle, NoHandle);
+        FilePath = std::move(other.FilePath);
+        TargetPath = std::move(other.TargetPath);
+        TemporaryPath = std::move(other.TemporaryPath);
+        Existing = other.Existing;
+        ReplacesExistingFile = other.ReplacesExistingFile;
+        Chunk = std::move(other.Chunk);
+        ChunkFill = other.ChunkFill;
+    }
+    return *this;
+}
+
+TOutputFile::~TOutputFile() { Discard(); }
 
 void TOutputFile::Write(std::span<const unsigned char> bytes)
 {

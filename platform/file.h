@@ -9,6 +9,9 @@
 
 namespace platform {
 
+// The handle of a file object that holds no open file: moved from, or closed.
+inline constexpr std::intptr_t NoHandle = -1;
+
 // Small reads and writes go through a chunk of this size, so that they cost no system call each;
 // a read or write of a chunk or more moves straight between the caller's bytes and the system.
 inline constexpr int TransferChunkSize = 256 * 1024;
@@ -67,6 +70,7 @@ private:
     int ReadUpToSizeAtOpen(std::span<unsigned char> buffer);
     bool Refill();
     int ReadFromFile(std::span<unsigned char> buffer); // the system's read
+    void CloseQuietly() noexcept;
 
     std::intptr_t Handle;
     std::string FilePath;

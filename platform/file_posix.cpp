@@ -22,8 +22,6 @@
 namespace platform {
 namespace {
 
-constexpr std::intptr_t NoHandle = -1;
-
 // Signals that end the process, whose handler removes a named temporary file first.
 constexpr int InterruptSignals[] = { SIGINT, SIGTERM, SIGHUP, SIGQUIT };
 
@@ -365,41 +363,7 @@ TInputFile TInputFile::Open(const std::string& path)
     return TInputFile(descriptor, path, status.st_size);
 }
 
-TInputFile::TInputFile(std::intptr_t handle, std::string path, std::int64_t sizeAtOpen)
-    : Handle(handle)
-    , FilePath(std::move(path))
-    , SizeAtOpen(sizeAtOpen)
-    , Unread(sizeAtOpen)
-    , Chunk(std::make_unique_for_overwrite<TTransferChunk>())
-{ }
-
-TInputFile::TInputFile(TInputFile&& other) noexcept
-    : Handle(std::exchange(other.Handle, NoHandle))
-    , FilePath(std::move(other.FilePath))
-    , SizeAtOpen(other.SizeAtOpen)
-    , Unread(other.Unread)
-    , Chunk(std::move(other.Chunk))
-    , ChunkBegin(other.ChunkBegin)
-    , ChunkEnd(other.ChunkEnd)
-{ }
-
-TInputFile& TInputFile::operator=(TInputFile&& other) noexcept
-{
-    if (this != &other) {
-        if (Handle != NoHandle)
-            ::close(Descriptor(Handle));
-        Handle = std::exchange(other.Handle, NoHandle);
-        FilePath = std::move(other.FilePath);
-        SizeAtOpen = other.SizeAtOpen;
-        Unread = other.Unread;
-        Chunk = std::move(other.Chunk);
-        ChunkBegin = other.ChunkBegin;
-        ChunkEnd = other.ChunkEnd;
-    }
-    return *this;
-}
-
-TInputFile::~TInputFile()
+void TInputFile::CloseQuietly() noexcept
 {
     if (Handle != NoHandle)
         ::close(Descriptor(Handle));
@@ -471,35 +435,6 @@ TOutputFile::TOutputFile(std::intptr_t handle, std::string path, std::string tar
     if (!TemporaryPath.empty())
         RememberUnfinishedOutput(TemporaryPath);
 }
-
-TOutputFile::TOutputFile(TOutputFile&& other) noexcept
-    : Handle(std::exchange(other.Handle, NoHandle))
-    , FilePath(std::move(other.FilePath))
-    , TargetPath(std::move(other.TargetPath))
-    , TemporaryPath(std::move(other.TemporaryPath))
-    , Existing(other.Existing)
-    , ReplacesExistingFile(other.ReplacesExistingFile)
-    , Chunk(std::move(other.Chunk))
-    , ChunkFill(other.ChunkFill)
-{ }
-
-TOutputFile& TOutputFile::operator=(TOutputFile&& other) noexcept
-{
-    if (this != &other) {
-        Discard();
-        Handle = std::exchange(other.Handle, NoHandle);
-        FilePath = std::move(other.FilePath);
-        TargetPath = std::move(other.TargetPath);
-        TemporaryPath = std::move(other.TemporaryPath);
-        Existing = other.Existing;
-        ReplacesExistingFile = other.ReplacesExistingFile;
-        Chunk = std::move(other.Chunk);
-        ChunkFill = other.ChunkFill;
-    }
-    return *this;
-}
-
-TOutputFile::~TOutputFile() { Discard(); }
 
 // A file without a name vanishes with its handle; a named one is removed.
 void TOutputFile::Discard() noexcept

@@ -18,8 +18,7 @@
 namespace platform {
 namespace {
 
-const std::intptr_t NoHandle = reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
-
+// NoHandle is -1, the value INVALID_HANDLE_VALUE has as a pointer: a failed open's handle.
 constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 HANDLE SystemHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
@@ -213,41 +212,7 @@ TInputFile TInputFile::Open(const std::string& path)
         static_cast<std::int64_t>(information.nFileSizeHigh) << 32 | information.nFileSizeLow);
 }
 
-TInputFile::TInputFile(std::intptr_t handle, std::string path, std::int64_t sizeAtOpen)
-    : Handle(handle)
-    , FilePath(std::move(path))
-    , SizeAtOpen(sizeAtOpen)
-    , Unread(sizeAtOpen)
-    , Chunk(std::make_unique_for_overwrite<TTransferChunk>())
-{ }
-
-TInputFile::TInputFile(TInputFile&& other) noexcept
-    : Handle(std::exchange(other.Handle, NoHandle))
-    , FilePath(std::move(other.FilePath))
-    , SizeAtOpen(other.SizeAtOpen)
-    , Unread(other.Unread)
-    , Chunk(std::move(other.Chunk))
-    , ChunkBegin(other.ChunkBegin)
-    , ChunkEnd(other.ChunkEnd)
-{ }
-
-TInputFile& TInputFile::operator=(TInputFile&& other) noexcept
-{
-    if (this != &other) {
-        if (Handle != NoHandle)
-            ::CloseHandle(SystemHandle(Handle));
-        Handle = std::exchange(other.Handle, NoHandle);
-        FilePath = std::move(other.FilePath);
-        SizeAtOpen = other.SizeAtOpen;
-        Unread = other.Unread;
-        Chunk = std::move(other.Chunk);
-        ChunkBegin = other.ChunkBegin;
-        ChunkEnd = other.ChunkEnd;
-    }
-    return *this;
-}
-
-TInputFile::~TInputFile()
+void TInputFile::CloseQuietly() noexcept
 {
     if (Handle != NoHandle)
         ::CloseHandle(SystemHandle(Handle));
@@ -362,35 +327,6 @@ TOutputFile::TOutputFile(std::intptr_t handle, std::string path, std::string tar
     , ReplacesExistingFile(replaces)
     , Chunk(std::make_unique_for_overwrite<TTransferChunk>())
 { }
-
-TOutputFile::TOutputFile(TOutputFile&& other) noexcept
-    : Handle(std::exchange(other.Handle, NoHandle))
-    , FilePath(std::move(other.FilePath))
-    , TargetPath(std::move(other.TargetPath))
-    , TemporaryPath(std::move(other.TemporaryPath))
-    , Existing(other.Existing)
-    , ReplacesExistingFile(other.ReplacesExistingFile)
-    , Chunk(std::move(other.Chunk))
-    , ChunkFill(other.ChunkFill)
-{ }
-
-TOutputFile& TOutputFile::operator=(TOutputFile&& other) noexcept
-{
-    if (this != &other) {
-        Discard();
-        Handle = std::exchange(other.Handle, NoHandle);
-        FilePath = std::move(other.FilePath);
-        TargetPath = std::move(other.TargetPath);
-        TemporaryPath = std::move(other.TemporaryPath);
-        Existing = other.Existing;
-        ReplacesExistingFile = other.ReplacesExistingFile;
-        Chunk = std::move(other.Chunk);
-        ChunkFill = other.ChunkFill;
-    }
-    return *this;
-}
-
-TOutputFile::~TOutputFile() { Discard(); }
 
 // The file is still marked for deletion: closing it removes it.
 void TOutputFile::Discard() noexcept
