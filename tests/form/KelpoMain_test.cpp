@@ -362,6 +362,37 @@ TEST_F(Form1Test, StartWithADifferenceFileActsAsDecodeAndDifferenceFile)
     }
 }
 
+#ifndef _WIN32
+// Names as Linux holds them, bytes that are no UTF-8 text among them, from the command line.
+TEST_F(Form1Test, PathsThatAreNoUtf8TextConvertByteForByte)
+{
+    const std::string folder = "R\xF6"
+                               "bot-figuren/";
+    const std::string seed = Obj(folder
+            + "s\xE9"
+              "ed.obj",
+        "v 1 2 3\n");
+    const std::string pcf = MakePcf(Scratch,
+        folder
+            + "fig\xFC"
+              "r.pcf",
+        "s\xE9"
+        "ed.obj");
+    Form.OpenDifferenceFile(pcf);
+    EXPECT_EQ(Field(TField::NewFile),
+        Scratch.Path(folder
+            + "fig\xFC"
+              "r.obj"));
+    ChooseSeed(seed);
+    Form.ConvertButtonClick();
+    EXPECT_EQ(Dialogs.Events.back(), "notice Conversion Complete");
+    EXPECT_EQ(TTempDir::Read(Scratch.Path(folder
+                  + "fig\xFC"
+                    "r.obj")),
+        "v 1 2 4\n");
+}
+#endif
+
 TEST_F(Form1Test, WrongSignatureAfterValidFileKeepsEarlierNames)
 {
     ChooseSeed(Obj("seed.obj"));
