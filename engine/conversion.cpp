@@ -108,12 +108,9 @@ TRunFiles FilesOf(const TRunRequest& request)
     return { request.NewFile, request.DiffFile, "figure" };
 }
 
-} // namespace
-
-void CheckOutput(const TRunRequest& request)
+// Putting the output in place of an input would destroy it, perhaps the user's only copy.
+void RefuseReplacingAnInput(const TRunRequest& request, const TRunFiles& files)
 {
-    const TRunFiles files = FilesOf(request);
-    // Putting the output in place of an input would destroy it, perhaps the user's only copy.
     const auto refuseReplacing = [&](const std::string& input, std::string_view role) {
         if (platform::SameExistingFile(files.ResultPath, input))
             throw platform::TFailure(
@@ -121,6 +118,14 @@ void CheckOutput(const TRunRequest& request)
     };
     refuseReplacing(request.SeedFile, "seed");
     refuseReplacing(files.PartnerPath, files.PartnerRole);
+}
+
+} // namespace
+
+void CheckOutput(const TRunRequest& request)
+{
+    const TRunFiles files = FilesOf(request);
+    RefuseReplacingAnInput(request, files);
     platform::CheckOutputTarget(files.ResultPath, request.ExistingOutput);
 }
 
@@ -144,7 +149,8 @@ void RunConversion(const TRunRequest& request, TRunView& view)
     const std::string& partnerPath = files.PartnerPath;
     auto seedInput = platform::TInputFile::Open(request.SeedFile);
     auto partnerInput = platform::TInputFile::Open(partnerPath);
-    CheckOutput(request);
+    // Create checks the target as CheckOutput does.
+    RefuseReplacingAnInput(request, files);
     auto resultOutput = platform::TOutputFile::Create(files.ResultPath, request.ExistingOutput);
 
     const int sizeA = seedInput.Size();

@@ -107,6 +107,17 @@ unsigned char TInputFile::ReadByte()
     return Chunk->Bytes[ChunkBegin++];
 }
 
+TOutputFile::TOutputFile(std::intptr_t handle, std::string path, std::string targetPath,
+    std::string temporaryPath, TExistingTarget existing, bool replaces)
+    : Handle(handle)
+    , FilePath(std::move(path))
+    , TargetPath(std::move(targetPath))
+    , TemporaryPath(std::move(temporaryPath))
+    , Existing(existing)
+    , ReplacesExistingFile(replaces)
+    , Chunk(std::make_unique_for_overwrite<TTransferChunk>())
+{ }
+
 TOutputFile::TOutputFile(TOutputFile&& other) noexcept
     : Handle(std::exchange(other.Handle, NoHandle))
     , FilePath(std::move(other.FilePath))

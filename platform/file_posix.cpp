@@ -411,6 +411,8 @@ TOutputFile TOutputFile::Create(const std::string& path, TExistingTarget existin
     }
     TOutputFile output(descriptor, path, std::move(target.Path), std::move(temporaryPath), existing,
         target.Exists);
+    if (!output.TemporaryPath.empty())
+        RememberUnfinishedOutput(output.TemporaryPath);
     held.reset();
     if (target.Exists) {
         // Only root may give a file away; anyone else's replacement becomes their own.
@@ -420,20 +422,6 @@ TOutputFile TOutputFile::Create(const std::string& path, TExistingTarget existin
             throw SystemFailure(errno, path);
     }
     return output;
-}
-
-TOutputFile::TOutputFile(std::intptr_t handle, std::string path, std::string targetPath,
-    std::string temporaryPath, TExistingTarget existing, bool replaces)
-    : Handle(handle)
-    , FilePath(std::move(path))
-    , TargetPath(std::move(targetPath))
-    , TemporaryPath(std::move(temporaryPath))
-    , Existing(existing)
-    , ReplacesExistingFile(replaces)
-    , Chunk(std::make_unique_for_overwrite<TTransferChunk>())
-{
-    if (!TemporaryPath.empty())
-        RememberUnfinishedOutput(TemporaryPath);
 }
 
 // A file without a name vanishes with its handle; a named one is removed.

@@ -317,17 +317,6 @@ TOutputFile TOutputFile::Create(const std::string& path, TExistingTarget existin
     }
 }
 
-TOutputFile::TOutputFile(std::intptr_t handle, std::string path, std::string targetPath,
-    std::string temporaryPath, TExistingTarget existing, bool replaces)
-    : Handle(handle)
-    , FilePath(std::move(path))
-    , TargetPath(std::move(targetPath))
-    , TemporaryPath(std::move(temporaryPath))
-    , Existing(existing)
-    , ReplacesExistingFile(replaces)
-    , Chunk(std::make_unique_for_overwrite<TTransferChunk>())
-{ }
-
 // The file is still marked for deletion: closing it removes it.
 void TOutputFile::Discard() noexcept
 {

@@ -344,6 +344,7 @@ TEST_F(CliTest, FailuresPrintOneLineWithTheFileAndTheSystemsText)
     Scratch.Write("hot.obj", block + "\xE9");
     Scratch.Write("plain.obj", block + "a");
     Scratch.Write("kept.pcf", "the user's earlier file");
+    Scratch.Write("se\red.obj", "v 1 2 3\n");
     const TSnapshot before = Snapshot();
 
     struct TCase
@@ -370,6 +371,9 @@ TEST_F(CliTest, FailuresPrintOneLineWithTheFileAndTheSystemsText)
             "kelpo-cli: cut-data.pcf: Read beyond end of file\n" },
         { { "encode", "hot.obj", "plain.obj", "-o", "kept.pcf", "-f" },
             "kelpo-cli: plain.obj: Range check error\n" },
+        // Its line in the header would end at the carriage return.
+        { { "encode", "se\red.obj", "figure.obj", "-o", "new.pcf" },
+            "kelpo-cli: se\red.obj: Invalid filename\n" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Error);
@@ -587,17 +591,6 @@ TEST_F(CliTest, NodesThatAreNoFileAreRefusedAndLeftAsTheyAre)
         Scratch.Path(""), { "encode", "seed.obj", "figure.obj", "-o", "/dev/stdout" }, true);
     EXPECT_EQ(onTerminal.ExitCode, 1);
     EXPECT_EQ(onTerminal.Screen, "kelpo-cli: /dev/stdout: File access denied\r\n");
-    EXPECT_EQ(Snapshot(), before);
-}
-
-TEST_F(CliTest, SeedNameWithACarriageReturnIsRefused)
-{
-    Scratch.Write("se\red.obj", "v 1 2 3\n");
-    Scratch.Write("figure.obj", "v 1 2 4\n");
-    const TSnapshot before = Snapshot();
-    const TCliRun run = Cli({ "encode", "se\red.obj", "figure.obj" });
-    EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_EQ(run.Err, "kelpo-cli: se\red.obj: Invalid filename\n");
     EXPECT_EQ(Snapshot(), before);
 }
 

@@ -7,10 +7,8 @@
 #include "support/temp_dir.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -37,37 +35,30 @@ public:
 
 // One folder for the whole fuzzing process, removed when it ends, with a seed of a block and a
 // half.
-const std::filesystem::path& Folder()
+const TTempDir& Folder()
 {
     static const TTempDir folder;
-    static const std::filesystem::path path = [] {
+    [[maybe_unused]] static const std::string seed = [] {
         std::string seed(15000, 'v');
         for (std::size_t i = 0; i < seed.size(); ++i)
             seed[i] = static_cast<char>(' ' + i * 7 % 95);
-        folder.Write("seed.obj", seed);
-        return std::filesystem::path(folder.Path(""));
+        return folder.Write("seed.obj", seed);
     }();
-    return path;
-}
-
-void Write(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return folder;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::filesystem::path difference = Folder() / "figure.pcf";
-    const std::filesystem::path figure = Folder() / "figure.obj";
-    Write(difference, data, size);
+    const std::string difference
+        = Folder().Write("figure.pcf", { reinterpret_cast<const char*>(data), size });
+    const std::string figure = Folder().Path("figure.obj");
     std::filesystem::remove(figure);
 
     std::optional<engine::TPcfHeader> header;
     try {
-        auto input = platform::TInputFile::Open(difference.string());
+        auto input = platform::TInputFile::Open(difference);
         header = engine::ReadPcfHeader(input);
     } catch (const platform::TFailure&) { }
     if (header && header->SeedName.size() > engine::MaxSeedNameLength)
@@ -75,9 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     engine::TRunRequest request;
     request.DecodeMode = true;
-    request.SeedFile = (Folder() / "seed.obj").string();
-    request.DiffFile = difference.string();
-    request.NewFile = figure.string();
+    request.SeedFile = Folder().Path("seed.obj");
+    request.DiffFile = difference;
+    request.NewFile = figure;
     request.Originalseed = "seed.obj";
     TSilentRunView view;
     try {
