@@ -11,10 +11,12 @@
 
 namespace platform {
 
-TInputFile::TInputFile(std::intptr_t handle, std::string path, std::int64_t sizeAtOpen)
+TInputFile::TInputFile(
+    std::intptr_t handle, std::string path, std::int64_t sizeAtOpen, std::int64_t modifiedAtOpen)
     : Handle(handle)
     , FilePath(std::move(path))
     , SizeAtOpen(sizeAtOpen)
+    , ModifiedAtOpen(modifiedAtOpen)
     , Unread(sizeAtOpen)
     , Chunk(std::make_unique_for_overwrite<TTransferChunk>())
 { }
@@ -23,6 +25,7 @@ TInputFile::TInputFile(TInputFile&& other) noexcept
     : Handle(std::exchange(other.Handle, NoHandle))
     , FilePath(std::move(other.FilePath))
     , SizeAtOpen(other.SizeAtOpen)
+    , ModifiedAtOpen(other.ModifiedAtOpen)
     , Unread(other.Unread)
     , Chunk(std::move(other.Chunk))
     , ChunkBegin(other.ChunkBegin)
@@ -36,6 +39,7 @@ TInputFile& TInputFile::operator=(TInputFile&& other) noexcept
         Handle = std::exchange(other.Handle, NoHandle);
         FilePath = std::move(other.FilePath);
         SizeAtOpen = other.SizeAtOpen;
+        ModifiedAtOpen = other.ModifiedAtOpen;
         Unread = other.Unread;
         Chunk = std::move(other.Chunk);
         ChunkBegin = other.ChunkBegin;
@@ -108,13 +112,15 @@ unsigned char TInputFile::ReadByte()
 }
 
 TOutputFile::TOutputFile(std::intptr_t handle, std::string path, std::string targetPath,
-    std::string temporaryPath, TExistingTarget existing, bool replaces)
+    std::string temporaryPath, TExistingTarget existing, bool replaces,
+    std::unique_ptr<TSystemState, TSystemStateDeleter> system)
     : Handle(handle)
     , FilePath(std::move(path))
     , TargetPath(std::move(targetPath))
     , TemporaryPath(std::move(temporaryPath))
     , Existing(existing)
     , ReplacesExistingFile(replaces)
+    , System(std::move(system))
     , Chunk(std::make_unique_for_overwrite<TTransferChunk>())
 { }
 
@@ -125,6 +131,7 @@ TOutputFile::TOutputFile(TOutputFile&& other) noexcept
     , TemporaryPath(std::move(other.TemporaryPath))
     , Existing(other.Existing)
     , ReplacesExistingFile(other.ReplacesExistingFile)
+    , System(std::move(other.System))
     , Chunk(std::move(other.Chunk))
     , ChunkFill(other.ChunkFill)
 { }
@@ -139,6 +146,7 @@ TOutputFile& TOutputFile::operator=(TOutputFile&& other) noexcept
         TemporaryPath = std::move(other.TemporaryPath);
         Existing = other.Existing;
         ReplacesExistingFile = other.ReplacesExistingFile;
+        System = std::move(other.System);
         Chunk = std::move(other.Chunk);
         ChunkFill = other.ChunkFill;
     }

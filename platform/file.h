@@ -23,28 +23,32 @@ struct alignas(4096) TTransferChunk
     unsigned char Bytes[TransferChunkSize];
 };
 
-// From now on, an interrupt (SIGINT, SIGTERM, SIGHUP, SIGQUIT) removes any named temporary file
-// of the output being written before it ends the process as the signal would have, so that not
-// even an interrupted run leaves a file behind; signals the process ignores stay ignored. A write
-// beyond the process's file-size limit then fails as a write instead of ending the process.
+// From now on, every signal that would end the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,
+// SIGALRM, SIGXCPU, ...) first removes any named temporary file of the output being written, then
+// ends the process as it would have, so that not even an interrupted run leaves a file behind;
+// signals the process ignores or handles itself stay as they are. A write beyond the process's
+// file-size limit then fails as a write instead of ending the process.
 void RemoveUnfinishedOutputOnInterrupt();
 
 // Whether a regular file of this name exists. A name that cannot be tested counts as absent.
 bool RegularFileExists(const std::string& path);
 
-// Whether both names lead, through any symbolic links, to one existing file (the same device
-// and file number), however differently they are written. A name that cannot be tested leads
-// to no file.
+// Whether both names lead, through any symbolic links, to one existing file, however differently
+// they are written: the same device and file number or, on a file system that numbers each
+// spelling of a name apart (exFAT or FAT through FUSE), the same folder entry spelt in another
+// case. A name that cannot be tested leads to no file.
 bool SameExistingFile(const std::string& first, const std::string& second);
 
 // An existing regular file opened for reading only, as long as it was when opened: a file that
-// grows meanwhile is read up to that length, one that shrinks fails when its end comes early.
+// grows meanwhile is read up to that length, one that shrinks fails when its end comes early, and
+// one whose size or modification time differs when it is closed fails then.
 class TInputFile
 {
 public:
     // Fails with "File not found", "Invalid filename" (a folder on the path is missing, the name
     // is too long, or links lead round in a loop), "File access denied" (also for a folder, a
-    // device, a pipe or a socket), "Too many open files" or "I/O error n".
+    // device, a pipe or a socket, which are not even opened), "Too many open files" or
+    // "I/O error n".
     static TInputFile Open(const std::string& path);
 
     TInputFile(TInputFile&& other) noexcept;
@@ -61,11 +65,14 @@ public:
     int Read(std::span<unsigned char> buffer);
     // Reads one byte; the end of the file fails with "Read beyond end of file".
     unsigned char ReadByte();
-    // Closes the file; a failure throws. The destructor closes quietly.
+    // Closes the file; a failure throws, and so does a file whose size or modification time is
+    // no longer what it was at open ("File changed while it was read"): what was read of it may
+    // belong to neither version. The destructor closes quietly.
     void Close();
 
 private:
-    TInputFile(std::intptr_t handle, std::string path, std::int64_t sizeAtOpen);
+    TInputFile(std::intptr_t handle, std::string path, std::int64_t sizeAtOpen,
+        std::int64_t modifiedAtOpen);
     int TakeBuffered(std::span<unsigned char> buffer);
     int ReadUpToSizeAtOpen(std::span<unsigned char> buffer);
     bool Refill();
@@ -75,6 +82,7 @@ private:
     std::intptr_t Handle;
     std::string FilePath;
     std::int64_t SizeAtOpen;
+    std::int64_t ModifiedAtOpen; // in the system's own unit
     std::int64_t Unread; // bytes up to SizeAtOpen not yet taken from the file
     std::unique_ptr<TTransferChunk> Chunk;
     int ChunkBegin = 0;
@@ -89,10 +97,12 @@ enum class TExistingTarget { Replace, Keep };
 void CheckOutputTarget(const std::string& path, TExistingTarget existing);
 
 // A new content for a path, written beside it as a file without a name and linked in by
-// Commit() (where the file system cannot hold unnamed files, under a temporary name, renamed);
-// a symbolic link to a regular file keeps pointing at it, and the file gets the new content.
-// Until then the path keeps what it held; an output destroyed without Commit() leaves nothing,
-// and a process killed meanwhile leaves nothing either.
+// Commit() (where the file system cannot hold unnamed files or link them, under a temporary name
+// `.kelpo-...`, renamed); a symbolic link to a regular file keeps pointing at it, and the file
+// gets the new content. Until then the path keeps what it held; an output destroyed without
+// Commit() leaves nothing, and a process killed meanwhile leaves nothing either. A replacement
+// is readable by its owner alone while it is written, and takes over the replaced file's mode,
+// group and extended attributes (its access list among them) as far as the file system keeps them.
 class TOutputFile
 {
 public:
@@ -112,13 +122,22 @@ public:
     // Appends the bytes; a write the system stores only in part fails with "Disk full".
     void Write(std::span<const unsigned char> bytes);
     void WriteByte(unsigned char byte);
-    // Writes what is buffered and puts the output in place. Without leave to replace, a file
-    // that appeared at the path meanwhile fails with "File already exists" and is kept.
+    // Writes what is buffered, puts the output in place and returns once the output and its
+    // name are on the disk. Without leave to replace, a file that appeared at the path meanwhile
+    // fails with "File already exists" and is kept.
     void Commit();
+
+    // What each system keeps of an output besides its handle.
+    struct TSystemState;
+    struct TSystemStateDeleter
+    {
+        void operator()(TSystemState* state) const noexcept;
+    };
 
 private:
     TOutputFile(std::intptr_t handle, std::string path, std::string targetPath,
-        std::string temporaryPath, TExistingTarget existing, bool replaces);
+        std::string temporaryPath, TExistingTarget existing, bool replaces,
+        std::unique_ptr<TSystemState, TSystemStateDeleter> system = nullptr);
     void Flush();
     void WriteToFile(std::span<const unsigned char> bytes); // the system's write
     void Discard() noexcept;
@@ -126,9 +145,12 @@ private:
     std::intptr_t Handle;
     std::string FilePath;
     std::string TargetPath; // FilePath, or the file it links to
-    std::string TemporaryPath; // empty for a file without a name
+    // Empty for a file without a name; on POSIX systems the name in the target's folder, on
+    // Windows the whole path.
+    std::string TemporaryPath;
     TExistingTarget Existing;
     bool ReplacesExistingFile;
+    std::unique_ptr<TSystemState, TSystemStateDeleter> System;
     std::unique_ptr<TTransferChunk> Chunk;
     int ChunkFill = 0;
 };

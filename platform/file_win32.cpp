@@ -16,6 +16,16 @@
 #include <windows.h>
 
 namespace platform {
+
+// Windows keeps all of an output in its handle and paths.
+struct TOutputFile::TSystemState
+{ };
+
+void TOutputFile::TSystemStateDeleter::operator()(TSystemState* state) const noexcept
+{
+    delete state;
+}
+
 namespace {
 
 // NoHandle is -1, the value INVALID_HANDLE_VALUE has as a pointer: a failed open's handle.
@@ -89,6 +99,17 @@ bool IsRegularFile(HANDLE handle, BY_HANDLE_FILE_INFORMATION& information)
     return ::GetFileType(handle) == FILE_TYPE_DISK
         && ::GetFileInformationByHandle(handle, &information)
         && (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::int64_t SizeOf(const BY_HANDLE_FILE_INFORMATION& information)
+{
+    return static_cast<std::int64_t>(information.nFileSizeHigh) << 32 | information.nFileSizeLow;
+}
+
+std::int64_t ModifiedTimeOf(const BY_HANDLE_FILE_INFORMATION& information)
+{
+    const FILETIME& time = information.ftLastWriteTime;
+    return static_cast<std::int64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime;
 }
 
 std::wstring FolderOf(const std::wstring& systemPath)
@@ -208,8 +229,8 @@ TInputFile TInputFile::Open(const std::string& path)
         ::CloseHandle(handle);
         throw TFailure(FileAccessDeniedText, path);
     }
-    return TInputFile(reinterpret_cast<std::intptr_t>(handle), path,
-        static_cast<std::int64_t>(information.nFileSizeHigh) << 32 | information.nFileSizeLow);
+    return TInputFile(reinterpret_cast<std::intptr_t>(handle), path, SizeOf(information),
+        ModifiedTimeOf(information));
 }
 
 void TInputFile::CloseQuietly() noexcept
@@ -230,8 +251,16 @@ int TInputFile::ReadFromFile(std::span<unsigned char> buffer)
 
 void TInputFile::Close()
 {
-    if (!::CloseHandle(SystemHandle(std::exchange(Handle, NoHandle))))
+    const HANDLE handle = SystemHandle(std::exchange(Handle, NoHandle));
+    BY_HANDLE_FILE_INFORMATION information;
+    const bool measured = ::GetFileInformationByHandle(handle, &information);
+    const DWORD measureError = ::GetLastError();
+    if (!::CloseHandle(handle))
         throw SystemFailure(::GetLastError(), FilePath);
+    if (!measured)
+        throw SystemFailure(measureError, FilePath);
+    if (SizeOf(information) != SizeAtOpen || ModifiedTimeOf(information) != ModifiedAtOpen)
+        throw TFailure(FileChangedText, FilePath);
 }
 
 namespace {
@@ -340,9 +369,9 @@ void TOutputFile::WriteToFile(std::span<const unsigned char> bytes)
 void TOutputFile::Commit()
 {
     Flush();
-    // Only a replacement needs the data on disk before the move: after a crash the old file
-    // or the new one is there, never neither. A new file has nothing to lose.
-    if (ReplacesExistingFile && !::FlushFileBuffers(SystemHandle(Handle)))
+    // The content is on the disk before its name leads to it: after a power cut the target holds
+    // the old file or the new one whole, never a file cut short or empty.
+    if (!::FlushFileBuffers(SystemHandle(Handle)))
         throw SystemFailure(::GetLastError(), FilePath);
 
     const auto temporaryPath = WideText(TemporaryPath).value();
@@ -352,8 +381,9 @@ void TOutputFile::Commit()
         throw SystemFailure(::GetLastError(), FilePath);
     const bool closed = ::CloseHandle(SystemHandle(std::exchange(Handle, NoHandle)));
     // Without replacing, the check and the move are one step: a file that appeared meanwhile
-    // stays as it is.
-    const DWORD flags = Existing == TExistingTarget::Replace ? MOVEFILE_REPLACE_EXISTING : 0;
+    // stays as it is. Written through, the move returns once the new name is on the disk.
+    const DWORD flags = MOVEFILE_WRITE_THROUGH
+        | (Existing == TExistingTarget::Replace ? MOVEFILE_REPLACE_EXISTING : 0);
     const bool published
         = closed && ::MoveFileExW(temporaryPath.c_str(), targetPath.c_str(), flags);
     const DWORD errorCode = ::GetLastError();
