@@ -1,6 +1,7 @@
 // kelpo-cli: Encode and Decode from the command line, with the window's engine and name rules,
 // so that a difference file from either is byte for byte the same.
 #include "cli/console_view.h"
+#include "cli/terminal_text.h"
 #include "engine/conversion.h"
 #include "engine/pcf_format.h"
 #include "names/partner_names.h"
@@ -126,15 +127,6 @@ std::uintmax_t SizeOf(const std::string& path)
     return error ? 0 : size;
 }
 
-// The header of the difference file; an invalid signature fails as the run's notice would.
-engine::TPcfHeader HeaderOf(platform::TInputFile& difference)
-{
-    const auto header = engine::ReadPcfHeader(difference);
-    if (!header)
-        throw platform::TFailure(engine::InvalidPcfFormatText, difference.Path());
-    return *header;
-}
-
 // The window asks before it replaces a file; here -f is the answer given in advance, and without
 // it even a file that appears while the run is under way is kept.
 platform::TExistingTarget ExistingOutputFor(const TArguments& arguments)
@@ -142,21 +134,36 @@ platform::TExistingTarget ExistingOutputFor(const TArguments& arguments)
     return arguments.Force ? platform::TExistingTarget::Replace : platform::TExistingTarget::Keep;
 }
 
-void Convert(const engine::TRunRequest& request, std::uintmax_t inputBytes)
+// What a command printed, or a failure: a script must not take a full disk or a closed pipe for
+// the answer it asked for.
+void FlushStandardOutput()
 {
-    cli::TConsoleView view(cli::WantsProgressBar(inputBytes));
-    engine::RunConversion(request, view);
+    if (!std::cout.flush())
+        throw platform::TFailure(
+            platform::SystemFailureText(platform::LastStandardStreamError()), "standard output");
+}
+
+// The run's notices come out as failures, on the file each concerns.
+void ThrowUnlessCompleted(const cli::TConsoleView& view, const engine::TRunRequest& request)
+{
     if (view.Outcome() == engine::WrongSeedFileText)
         throw platform::TFailure(view.Outcome(), request.SeedFile);
     if (view.Outcome() == engine::InvalidPcfFormatText)
         throw platform::TFailure(view.Outcome(), request.DiffFile);
 }
 
+// Printed once the output is in place: standard output that cannot take the line is told on
+// standard error, but does not make a failure of the run that is done.
 void PrintSummary(std::string_view done, const std::string& from, const std::string& seed,
     const std::string& output)
 {
     std::cout << done << ' ' << from << " against " << seed << " into " << output << " ("
               << SizeOf(output) << " bytes)\n";
+    if (!std::cout.flush()) {
+        std::cerr << ProgramName << ": standard output: "
+                  << platform::SystemFailureText(platform::LastStandardStreamError())
+                  << " (the output was made all the same)\n";
+    }
 }
 
 void Encode(const TArguments& arguments)
@@ -178,7 +185,9 @@ void Encode(const TArguments& arguments)
     request.DiffFile = difference;
     request.ExistingOutput = ExistingOutputFor(arguments);
     engine::CheckOutput(request);
-    Convert(request, SizeOf(seed) + SizeOf(figure));
+    cli::TConsoleView view(cli::WantsProgressBar(SizeOf(seed) + SizeOf(figure)));
+    engine::RunConversion(request, view);
+    ThrowUnlessCompleted(view, request);
     if (arguments.Verbose)
         PrintSummary("encoded", figure, seed, difference);
 }
@@ -196,26 +205,19 @@ void Decode(const TArguments& arguments)
     // An output that can never be written is refused before anything is read.
     engine::CheckOutput(request);
 
-    // As when the window is given a difference file: the recorded seed name is read first, and
-    // the run then checks the seed's name against it.
-    auto differenceInput = platform::TInputFile::Open(difference);
-    // The size itself is not needed, but a file beyond the 32-bit range fails here, before its
-    // signature is judged, as in the window.
-    differenceInput.Size();
-    request.Originalseed = HeaderOf(differenceInput).SeedName;
-    differenceInput.Close();
-
-    Convert(request, SizeOf(seed) + SizeOf(difference));
+    // As when the window is given a difference file, its header is read first; the run then
+    // checks the seed's name against it and reads the data through the same open.
+    auto opened = engine::OpenDifferenceFile(difference);
+    cli::TConsoleView view(cli::WantsProgressBar(SizeOf(seed) + SizeOf(difference)));
+    engine::RunDecode(request, std::move(opened), view);
+    ThrowUnlessCompleted(view, request);
     if (arguments.Verbose)
         PrintSummary("decoded", difference, seed, request.NewFile);
 }
 
 void Info(const TArguments& arguments)
 {
-    auto input = platform::TInputFile::Open(arguments.Paths[0]);
-    // As decode: a file beyond the 32-bit range fails before its header is read.
-    input.Size();
-    const auto header = HeaderOf(input);
+    auto [input, header] = engine::OpenDifferenceFile(arguments.Paths[0]);
     // Counted rather than taken from the file size: a header written by another program may
     // carry another description line, and with it another length.
     std::vector<unsigned char> chunk(platform::TransferChunkSize);
@@ -223,7 +225,11 @@ void Info(const TArguments& arguments)
     for (int count; (count = input.Read(chunk)) > 0;)
         dataBytes += count;
     input.Close();
-    std::cout << "seed: " << names::ReadableSeedName(header.SeedName)
+    // The name comes from the file, not from the user: on a terminal its control characters
+    // must not act.
+    const std::string seedName = names::ReadableSeedName(header.SeedName);
+    std::cout << "seed: "
+              << (platform::StandardOutputIsTerminal() ? cli::EscapedForTerminal(seedName) : seedName)
               << "\nblocks: " << header.BlockCount << "\ndata: " << dataBytes << '\n';
 }
 
@@ -234,9 +240,11 @@ int Run(std::span<const std::string> words)
         switch (arguments.Command) {
         case TCommand::Help:
             std::cout << UsageText << OptionsText;
+            FlushStandardOutput();
             break;
         case TCommand::Version:
             std::cout << ProgramName << ' ' << KELPO_VERSION << '\n';
+            FlushStandardOutput();
             break;
         case TCommand::Encode:
             Encode(arguments);
@@ -246,13 +254,9 @@ int Run(std::span<const std::string> words)
             break;
         case TCommand::Info:
             Info(arguments);
+            FlushStandardOutput();
             break;
         }
-        // A script must not take a full disk or a closed pipe for the answer it asked for.
-        if (!std::cout.flush())
-            throw platform::TFailure(
-                platform::SystemFailureText(platform::LastStandardStreamError()),
-                "standard output");
         return 0;
     } catch (const TUsageError& error) {
         std::cerr << ProgramName << ": " << error.what() << '\n' << UsageText;
@@ -274,6 +278,7 @@ int Run(std::span<const std::string> words)
 
 int main(int argc, char** argv)
 {
+    platform::OpenClosedStandardStreams();
     platform::RemoveUnfinishedOutputOnInterrupt();
     return Run(platform::ProgramArguments(argc, argv));
 }

@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 namespace engine {
@@ -129,11 +132,16 @@ void CheckOutput(const TRunRequest& request)
     platform::CheckOutputTarget(files.ResultPath, request.ExistingOutput);
 }
 
-void RunConversion(const TRunRequest& request, TRunView& view)
+namespace {
+
+// The run of both directions; a Decode given its difference file already open reads it there.
+void Convert(const TRunRequest& request, std::optional<TDifferenceFile> opened, TRunView& view)
 {
     const bool decode = request.DecodeMode;
+    const std::string& recordedSeedName
+        = opened ? opened->Header.SeedName : request.Originalseed;
 
-    if (decode && !names::SeedNameMatches(SeedNameOf(request.SeedFile), request.Originalseed)) {
+    if (decode && !names::SeedNameMatches(SeedNameOf(request.SeedFile), recordedSeedName)) {
         view.DisableConvert();
         view.AlertBeep();
         view.Notice(WrongSeedFileText);
@@ -148,7 +156,8 @@ void RunConversion(const TRunRequest& request, TRunView& view)
     const TRunFiles files = FilesOf(request);
     const std::string& partnerPath = files.PartnerPath;
     auto seedInput = platform::TInputFile::Open(request.SeedFile);
-    auto partnerInput = platform::TInputFile::Open(partnerPath);
+    auto partnerInput
+        = opened ? std::move(opened->Input) : platform::TInputFile::Open(partnerPath);
     // Create checks the target as CheckOutput does.
     RefuseReplacingAnInput(request, files);
     auto resultOutput = platform::TOutputFile::Create(files.ResultPath, request.ExistingOutput);
@@ -160,11 +169,16 @@ void RunConversion(const TRunRequest& request, TRunView& view)
     int runBlocks = sizeB > sizeA ? blocksB : blocksA;
 
     if (!decode && request.EncodeMode) {
+        // Decode could not read a difference file beyond the 32-bit range.
+        if (std::max<std::int64_t>(sizeA, sizeB) + PcfHeaderLength(seedName) > INT32_MAX)
+            throw platform::TFailure(platform::RangeCheckErrorText, files.ResultPath);
         // The header counts the figure's blocks only; when the seed is longer, the data
         // section still covers all of the seed's blocks.
         WritePcfHeader(resultOutput, blocksB, seedName);
     }
-    if (decode) {
+    if (decode && opened) {
+        runBlocks = opened->Header.BlockCount;
+    } else if (decode) {
         const auto header = ReadPcfHeader(partnerInput);
         if (!header) {
             view.AlertBeep();
@@ -204,6 +218,18 @@ void RunConversion(const TRunRequest& request, TRunView& view)
     resultOutput.Commit();
     view.AlertBeep();
     view.Notice(ConversionCompleteText);
+}
+
+} // namespace
+
+void RunConversion(const TRunRequest& request, TRunView& view)
+{
+    Convert(request, std::nullopt, view);
+}
+
+void RunDecode(const TRunRequest& request, TDifferenceFile difference, TRunView& view)
+{
+    Convert(request, std::move(difference), view);
 }
 
 } // namespace engine

@@ -1,6 +1,7 @@
 // One Encode or Decode run over three files.
 #pragma once
 
+#include "engine/pcf_format.h"
 #include "platform/feedback.h"
 #include "platform/file.h"
 
@@ -18,7 +19,6 @@ inline constexpr int BufferBlocks = 50;
 
 inline constexpr const char* ConversionCompleteText = "Conversion Complete";
 inline constexpr const char* WrongSeedFileText = "Wrong Seed File";
-inline constexpr const char* InvalidPcfFormatText = "Invalid PCF Format";
 
 // The window state a run reads when it starts.
 struct TRunRequest
@@ -50,11 +50,16 @@ void CheckOutput(const TRunRequest& request);
 
 // Decode when request.DecodeMode is set, Encode otherwise. "Wrong Seed File" and
 // "Invalid PCF Format" end the run with a beep and a notice; a failing file operation, a
-// difference byte outside 0..255, a difference file cut short, an input that shrinks while it is
-// read, an output that fails CheckOutput, or (Encode) a seed whose name holds a carriage return,
-// which its line in the header could not carry, throws platform::TFailure.
-// The output appears, complete, only when the run succeeds; otherwise the target keeps what
-// it held.
+// difference byte outside 0..255, a difference file cut short, an input that shrinks or changes
+// while it is read, an output that fails CheckOutput, or (Encode) a seed whose name holds a
+// carriage return, which its line in the header could not carry, or a difference file that
+// would exceed the 32-bit range Decode reads ("Range check error"), throws platform::TFailure.
+// The output appears, complete and on the disk, only when the run succeeds; otherwise the
+// target keeps what it held.
 void RunConversion(const TRunRequest& request, TRunView& view);
+
+// Decode from a difference file already open: the seed's name is checked against the name its
+// header records, and the data is read through the same open. Otherwise as RunConversion.
+void RunDecode(const TRunRequest& request, TDifferenceFile difference, TRunView& view);
 
 } // namespace engine

@@ -55,4 +55,15 @@ std::optional<TPcfHeader> ReadPcfHeader(
     return header;
 }
 
+TDifferenceFile OpenDifferenceFile(const std::string& path)
+{
+    auto input = platform::TInputFile::Open(path);
+    // The size itself is not needed here, only its check.
+    input.Size();
+    auto header = ReadPcfHeader(input);
+    if (!header)
+        throw platform::TFailure(InvalidPcfFormatText, path);
+    return { std::move(input), std::move(*header) };
+}
+
 } // namespace engine

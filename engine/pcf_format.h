@@ -15,6 +15,8 @@ inline constexpr std::string_view PcfDescription = "PCF file created by Quillmes
 inline constexpr unsigned char PcfLineEnd = 13;
 inline constexpr unsigned char PcfEndMark = 26;
 
+inline constexpr const char* InvalidPcfFormatText = "Invalid PCF Format";
+
 // No file system holds a name this long: a name line that goes on past it is no PCF header, and
 // reading it whole would take memory without bound.
 inline constexpr std::size_t MaxSeedNameLength = 4096;
@@ -43,5 +45,18 @@ void WritePcfHeader(platform::TOutputFile& output, int blockCount, std::string_v
 // verdict on the signature.
 std::optional<TPcfHeader> ReadPcfHeader(
     platform::TInputFile& input, const std::function<void(const std::string&)>& seedNameRead = {});
+
+// A difference file open at its first data byte, with the header read from it: what it records
+// and the data decoded come from one and the same file, whatever replaces it on the disk meanwhile.
+struct TDifferenceFile
+{
+    platform::TInputFile Input;
+    TPcfHeader Header;
+};
+
+// Opens a difference file and reads its header. A file beyond the 32-bit range fails with
+// "Range check error" before its signature is judged; one that is no difference file fails
+// with "Invalid PCF Format"; reads fail as ReadPcfHeader's.
+TDifferenceFile OpenDifferenceFile(const std::string& path);
 
 } // namespace engine

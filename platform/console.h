@@ -14,6 +14,14 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // Whether standard error is a terminal (a console on Windows), where a progress bar may be drawn.
 bool StandardErrorIsTerminal();
 
+// Whether standard output is a terminal (a console on Windows), which acts on control characters.
+bool StandardOutputIsTerminal();
+
+// Opens each standard stream the program was started without on the null device, so that no
+// file the program opens takes the stream's number and receives what is printed. On Windows,
+// where files never take those numbers, it does nothing.
+void OpenClosedStandardStreams();
+
 // The system code of the last failed write to a standard stream, for SystemFailureText.
 int LastStandardStreamError();
 

@@ -29,6 +29,14 @@ bool StandardErrorIsTerminal()
     return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
+bool StandardOutputIsTerminal()
+{
+    DWORD mode = 0;
+    return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+void OpenClosedStandardStreams() { }
+
 // The C runtime keeps the Windows code of its last failed call beside errno.
 int LastStandardStreamError() { return static_cast<int>(_doserrno); }
 
