@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <climits>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <utility>
 
 #ifndef _WIN32
 #include "support/child_process.h"
@@ -470,19 +474,33 @@ TEST_F(ConversionTest, RunNeverPutsItsOutputInPlaceOfOneOfItsInputs)
     }
 }
 
-TEST_F(ConversionTest, InputThatShrinksWhileReadFailsAndLeavesNothing)
+TEST_F(ConversionTest, InputThatChangesWhileReadFailsAndLeavesNothing)
 {
+    enum class TChange { Shrunk, SavedAnew, Grown };
     struct TCase
     {
         const char* Label;
         bool Decode;
-        const char* Shrinking;
+        const char* Changing;
+        TChange Change;
+        const char* Text;
     };
     const TCase cases[] = {
-        { "figure at Encode", false, "figure.obj" },
-        { "seed at Encode", false, "seed.obj" },
-        { "seed at Decode", true, "seed.obj" },
-        { "difference file at Decode", true, "figure.pcf" },
+        { "figure shrunk at Encode", false, "figure.obj", TChange::Shrunk,
+            "Read beyond end of file" },
+        { "seed shrunk at Encode", false, "seed.obj", TChange::Shrunk, "Read beyond end of file" },
+        { "seed shrunk at Decode", true, "seed.obj", TChange::Shrunk, "Read beyond end of file" },
+        { "difference file shrunk at Decode", true, "figure.pcf", TChange::Shrunk,
+            "Read beyond end of file" },
+        // Rewritten to the same length: every read comes out whole, of two versions.
+        { "figure saved anew at Encode", false, "figure.obj", TChange::SavedAnew,
+            "File changed while it was read" },
+        { "seed saved anew at Encode", false, "seed.obj", TChange::SavedAnew,
+            "File changed while it was read" },
+        { "figure grown at Encode", false, "figure.obj", TChange::Grown,
+            "File changed while it was read" },
+        { "difference file grown at Decode", true, "figure.pcf", TChange::Grown,
+            "File changed while it was read" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Label);
@@ -493,12 +511,68 @@ TEST_F(ConversionTest, InputThatShrinksWhileReadFailsAndLeavesNothing)
         if (!c.Decode)
             request.DiffFile = Scratch.Path("new.pcf");
         const std::string before = Scratch.Listing();
-        View.DuringRun
-            = [&](int) { std::filesystem::resize_file(Scratch.Path(c.Shrinking), 20000); };
-        EXPECT_EQ(FailureText(request), "Read beyond end of file");
+        const std::string changing = Scratch.Path(c.Changing);
+        bool changed = false;
+        View.DuringRun = [&](int) {
+            if (std::exchange(changed, true))
+                return;
+            const auto modified = std::filesystem::last_write_time(changing);
+            switch (c.Change) {
+            case TChange::Shrunk:
+                std::filesystem::resize_file(changing, 20000);
+                break;
+            case TChange::SavedAnew:
+                Scratch.Write(c.Changing, Text(std::filesystem::file_size(changing), 7));
+                std::filesystem::last_write_time(changing, modified + std::chrono::seconds(10));
+                break;
+            case TChange::Grown:
+                std::ofstream(changing, std::ios::app) << "appended";
+                break;
+            }
+        };
+        EXPECT_EQ(FailureText(request), c.Text);
         View.DuringRun = nullptr;
         EXPECT_EQ(Scratch.Listing(), before);
     }
+}
+
+TEST_F(ConversionTest, EncodeRefusesADifferenceFileDecodeCouldNotRead)
+{
+    // Sparse zeros: no byte is out of range, and the refusal comes before any is read.
+    const std::int64_t size = INT32_MAX - engine::PcfHeaderLength("seed.obj") + 1;
+    const auto request = EncodeRequest("", "");
+    std::filesystem::resize_file(request.SeedFile, size);
+    std::filesystem::resize_file(request.NewFile, size);
+    const std::string before = Scratch.Listing();
+    EXPECT_EQ(FailureText(request), "Range check error");
+    EXPECT_EQ(Scratch.Listing(), before);
+}
+
+TEST_F(ConversionTest, DecodeOfAnOpenDifferenceFileReadsItThroughThatOpen)
+{
+    const std::string figure = Text(30000, 2);
+    const auto encode = EncodeRequest(Text(20000, 1), figure);
+    engine::RunConversion(encode, View);
+    auto difference = engine::OpenDifferenceFile(encode.DiffFile);
+    EXPECT_EQ(difference.Header.SeedName, "seed.obj");
+    // Another difference file takes its name: what the run reads is still the one it opened.
+    Scratch.Write("other.obj", Text(20000, 3));
+    using namespace std::string_literals;
+    Scratch.Write("other.pcf", "PCF1.0\0\0\0\1Another tool.\rother.obj\r\x1A"s);
+    std::filesystem::rename(Scratch.Path("other.pcf"), encode.DiffFile);
+
+    const auto request = DecodeRequest(encode.DiffFile);
+    engine::RunDecode(request, std::move(difference), View);
+    EXPECT_EQ(View.Events.back(), "notice Conversion Complete");
+    EXPECT_EQ(Mismatch(TTempDir::Read(request.NewFile), figure), "none");
+
+    // The seed is checked against the name the open file records.
+    auto reopened = engine::OpenDifferenceFile(encode.DiffFile);
+    auto wrongSeed = DecodeRequest(encode.DiffFile, "again.obj");
+    wrongSeed.SeedFile = Scratch.Path("seed.obj");
+    engine::RunDecode(wrongSeed, std::move(reopened), View);
+    EXPECT_EQ(View.Events.back(), "notice Wrong Seed File");
+    EXPECT_FALSE(std::filesystem::exists(Scratch.Path("again.obj")));
 }
 
 TEST_F(ConversionTest, TargetThatAppearsDuringTheRunIsKeptUnlessReplacingWasAllowed)

@@ -18,11 +18,14 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -346,7 +349,7 @@ TEST(File, KilledOrInterruptedWriterLeavesTheFolderAsItWas)
         bool Named;
     };
     // A file without a name vanishes even when the process is killed; a named one is removed by
-    // the handler of every interrupt.
+    // the handler of every signal that ends the process.
     const TCase cases[] = {
         { SIGKILL, false },
         { SIGTERM, false },
@@ -354,6 +357,13 @@ TEST(File, KilledOrInterruptedWriterLeavesTheFolderAsItWas)
         { SIGTERM, true },
         { SIGHUP, true },
         { SIGQUIT, true },
+        { SIGUSR1, true },
+        { SIGUSR2, true },
+        { SIGALRM, true },
+        { SIGXCPU, true },
+        { SIGPIPE, true },
+        { SIGABRT, true },
+        { SIGRTMIN, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.Signal) + (c.Named ? " named" : ""));
@@ -389,4 +399,149 @@ TEST(File, WritePastTheFileSizeLimitFailsInsteadOfEndingTheProcess)
     });
     EXPECT_EQ(outcome, "I/O error 27");
     EXPECT_EQ(scratch.Listing(), "");
+}
+
+namespace {
+
+// The mode of the output being written, found through the process's own view of its
+// descriptors: the one whose file lies in the folder, named or not.
+mode_t UnfinishedOutputMode(const std::string& folder)
+{
+    const std::string prefix = std::filesystem::canonical(folder).string() + "/";
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code gone;
+        const std::string file = std::filesystem::read_symlink(entry.path(), gone).string();
+        if (!gone && file.starts_with(prefix))
+            return PermissionsOf(entry.path().string());
+    }
+    return 07777;
+}
+
+std::string ExtendedAttribute(const std::string& path, const char* name)
+{
+    char value[256];
+    const ssize_t size = ::getxattr(path.c_str(), name, value, sizeof value);
+    return size < 0 ? "none" : std::string(value, static_cast<std::size_t>(size));
+}
+
+} // namespace
+
+TEST(File, ReplacementIsTheOwnersAloneWhileWrittenThenTakesOverModeGroupAndAttributes)
+{
+    for (const bool named : { false, true }) {
+        SCOPED_TRACE(named ? "named temporary file" : "file without a name");
+        TTempDir scratch;
+        const std::string target = scratch.Write("figure.pcf", "old");
+        ::chmod(target.c_str(), 0664);
+        const bool attributes = ::setxattr(target.c_str(), "user.note", "kept", 4, 0) == 0;
+        // A group other than the process's own: root may give it, and so the test can tell.
+        const gid_t group = ::getegid() == 0 ? 100 : ::getegid();
+        [[maybe_unused]] const int given = ::chown(target.c_str(), -1, group);
+
+        EXPECT_EQ(FailureTextInChild([&] {
+            if (named)
+                platform::testing::UseNamedTemporaryFiles();
+            ::umask(0);
+            auto output = platform::TOutputFile::Create(target);
+            output.Write(Bytes("new"));
+            if (UnfinishedOutputMode(scratch.Path("")) != 0600)
+                throw platform::TFailure("readable by others while written");
+            output.Commit();
+        }),
+            "no failure");
+        EXPECT_EQ(TTempDir::Read(target), "new");
+        EXPECT_EQ(PermissionsOf(target), 0664u);
+        struct stat status = {};
+        ::stat(target.c_str(), &status);
+        EXPECT_EQ(status.st_gid, group);
+        if (attributes)
+            EXPECT_EQ(ExtendedAttribute(target, "user.note"), "kept");
+        EXPECT_EQ(scratch.Listing(), "figure.pcf ");
+    }
+}
+
+TEST(File, TemporaryNameIsAlwaysFoundAndNeverTheTargetsOwn)
+{
+    TTempDir scratch;
+    // Every name of one character a shorter temporary name could take, the target among them.
+    for (const char name : std::string("0123456789abcdef"))
+        scratch.Write(std::string(1, name), "the user's file");
+    const std::string before = Inventory(scratch);
+    std::string seenDuringTheWrite;
+    for (const char* target : { "a", "7", ".kelpo-0000000000000000.tmp" }) {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(FailureTextInChild([&] {
+            platform::testing::UseNamedTemporaryFiles();
+            auto output = platform::TOutputFile::Create(scratch.Path(target));
+            output.Write(Bytes("figure"));
+            const std::string listing = scratch.Listing();
+            if (listing.find(" .kelpo-") == std::string::npos && !listing.starts_with(".kelpo-"))
+                throw platform::TFailure("no recognisable temporary name in: " + listing);
+            output.Commit();
+        }),
+            "no failure");
+        EXPECT_EQ(TTempDir::Read(scratch.Path(target)), "figure");
+        std::filesystem::remove(scratch.Path(target));
+        if (std::string(target).size() == 1)
+            scratch.Write(target, "the user's file");
+    }
+    EXPECT_EQ(Inventory(scratch), before);
+}
+
+TEST(File, OutputGoesWhereItsFolderWentAndLeavesNothingThereWhenInterrupted)
+{
+    for (const bool named : { false, true }) {
+        SCOPED_TRACE(named ? "named temporary file" : "file without a name");
+        TTempDir scratch;
+        scratch.Write("figures/seed.obj", "v 1 2 3\n");
+        EXPECT_EQ(FailureTextInChild([&] {
+            if (named)
+                platform::testing::UseNamedTemporaryFiles();
+            auto output = platform::TOutputFile::Create(scratch.Path("figures/figure.pcf"));
+            output.Write(Bytes("figure"));
+            std::filesystem::rename(scratch.Path("figures"), scratch.Path("moved"));
+            output.Commit();
+        }),
+            "no failure");
+        EXPECT_EQ(TTempDir::Read(scratch.Path("moved/figure.pcf")), "figure");
+
+        const std::string outcome = FailureTextInChild([&] {
+            if (named)
+                platform::testing::UseNamedTemporaryFiles();
+            platform::RemoveUnfinishedOutputOnInterrupt();
+            auto output = platform::TOutputFile::Create(scratch.Path("moved/new.pcf"));
+            output.Write(Bytes("figure"));
+            std::filesystem::rename(scratch.Path("moved"), scratch.Path("again"));
+            ::raise(SIGTERM);
+        });
+        EXPECT_EQ(outcome, "") << "the child was to end by the signal, with its output begun";
+        std::string names;
+        for (const auto& entry : std::filesystem::directory_iterator(scratch.Path("again")))
+            names += entry.path().filename().string() + " ";
+        EXPECT_TRUE(names == "seed.obj figure.pcf " || names == "figure.pcf seed.obj ") << names;
+    }
+}
+
+TEST(File, OutputIsMadeWithoutTheRightToLinkByDescriptorAndWithoutProc)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "hiding /proc needs a mount namespace of root's";
+    TTempDir scratch;
+    std::filesystem::create_directory(scratch.Path("shared"));
+    ::chmod(scratch.Path("shared").c_str(), 0777);
+    const std::string target = scratch.Path("shared/figure.pcf");
+    EXPECT_EQ(FailureTextInChild([&] {
+        if (::unshare(CLONE_NEWNS) != 0
+            || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+            throw platform::TFailure("cannot hide /proc");
+        BecomeUnprivileged();
+        auto output = platform::TOutputFile::Create(target);
+        output.Write(Bytes("figure"));
+        output.Commit();
+    }),
+        "no failure");
+    EXPECT_EQ(TTempDir::Read(target), "figure");
+    EXPECT_EQ(std::filesystem::directory_iterator(scratch.Path("shared"))->path().filename(),
+        "figure.pcf");
 }
