@@ -229,7 +229,8 @@ void Info(const TArguments& arguments)
     // must not act.
     const std::string seedName = names::ReadableSeedName(header.SeedName);
     std::cout << "seed: "
-              << (platform::StandardOutputIsTerminal() ? cli::EscapedForTerminal(seedName) : seedName)
+              << (platform::StandardOutputIsTerminal() ? cli::EscapedForTerminal(seedName)
+                                                       : seedName)
               << "\nblocks: " << header.BlockCount << "\ndata: " << dataBytes << '\n';
 }
 

@@ -1,15 +1,38 @@
 #include "cli/terminal_text.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace cli {
 namespace {
+
+// The characters that ls -b writes as a backslash and a letter.
+constexpr std::pair<char, const char*> LetterEscapes[] = {
+    { '\a', "\\a" },
+    { '\b', "\\b" },
+    { '\t', "\\t" },
+    { '\n', "\\n" },
+    { '\v', "\\v" },
+    { '\f', "\\f" },
+    { '\r', "\\r" },
+    { '\\', "\\\\" },
+};
 
 void AppendOctal(std::string& text, unsigned char byte)
 {
     char escape[5];
     std::snprintf(escape, sizeof escape, "\\%03o", byte);
     text += escape;
+}
+
+bool AppendLetterEscape(std::string& text, char character)
+{
+    for (const auto& [escaped, escape] : LetterEscapes)
+        if (escaped == character) {
+            text += escape;
+            return true;
+        }
+    return false;
 }
 
 } // namespace
@@ -20,17 +43,8 @@ std::string EscapedForTerminal(std::string_view text)
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
-        switch (byte) {
-        case '\a': escaped += "\\a"; continue;
-        case '\b': escaped += "\\b"; continue;
-        case '\t': escaped += "\\t"; continue;
-        case '\n': escaped += "\\n"; continue;
-        case '\v': escaped += "\\v"; continue;
-        case '\f': escaped += "\\f"; continue;
-        case '\r': escaped += "\\r"; continue;
-        case '\\': escaped += "\\\\"; continue;
-        default: break;
-        }
+        if (AppendLetterEscape(escaped, text[i]))
+            continue;
         if (byte < 0x20 || byte == 0x7F) {
             AppendOctal(escaped, byte);
         } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
@@ -39,7 +53,7 @@ std::string EscapedForTerminal(std::string_view text)
             AppendOctal(escaped, next);
             ++i;
         } else {
-            escaped += static_cast<char>(byte);
+            escaped += text[i];
         }
     }
     return escaped;

@@ -138,8 +138,7 @@ namespace {
 void Convert(const TRunRequest& request, std::optional<TDifferenceFile> opened, TRunView& view)
 {
     const bool decode = request.DecodeMode;
-    const std::string& recordedSeedName
-        = opened ? opened->Header.SeedName : request.Originalseed;
+    const std::string& recordedSeedName = opened ? opened->Header.SeedName : request.Originalseed;
 
     if (decode && !names::SeedNameMatches(SeedNameOf(request.SeedFile), recordedSeedName)) {
         view.DisableConvert();
@@ -156,8 +155,7 @@ void Convert(const TRunRequest& request, std::optional<TDifferenceFile> opened, 
     const TRunFiles files = FilesOf(request);
     const std::string& partnerPath = files.PartnerPath;
     auto seedInput = platform::TInputFile::Open(request.SeedFile);
-    auto partnerInput
-        = opened ? std::move(opened->Input) : platform::TInputFile::Open(partnerPath);
+    auto partnerInput = opened ? std::move(opened->Input) : platform::TInputFile::Open(partnerPath);
     // Create checks the target as CheckOutput does.
     RefuseReplacingAnInput(request, files);
     auto resultOutput = platform::TOutputFile::Create(files.ResultPath, request.ExistingOutput);

@@ -120,7 +120,8 @@ int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
 
 std::int64_t ModifiedNanoseconds(const struct stat& status)
 {
-    return static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+    return static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000
+        + status.st_mtim.tv_nsec;
 }
 
 // A name in the output's folder that no run may leave behind, kept where a signal handler may
@@ -185,8 +186,7 @@ std::string TemporaryNameFor(std::string_view targetName)
         (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}());
     for (;;) {
         char digits[17];
-        std::snprintf(
-            digits, sizeof digits, "%016llx", static_cast<unsigned long long>(random()));
+        std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(random()));
         std::string name = ".kelpo-" + std::string(digits) + ".tmp";
         if (name != targetName)
             return name;
@@ -198,9 +198,11 @@ std::string TemporaryNameFor(std::string_view targetName)
 char32_t NextCharacter(std::string_view text, std::size_t& at)
 {
     const auto lead = static_cast<unsigned char>(text[at]);
-    const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-        : (lead >> 3) == 0x1E                                                        ? 4
-                                                                                     : 0;
+    const int length = lead < 0x80 ? 1
+        : (lead >> 5) == 0x6       ? 2
+        : (lead >> 4) == 0xE       ? 3
+        : (lead >> 3) == 0x1E      ? 4
+                                   : 0;
     if (length <= 1 || at + length > text.size()) {
         ++at;
         return lead;
@@ -368,8 +370,9 @@ std::vector<std::string> ExtendedAttributesOf(const std::string& path, int descr
         if (size <= 0)
             return {};
         std::vector<char> list(static_cast<std::size_t>(size));
-        const ssize_t listed = descriptor >= 0 ? ::flistxattr(descriptor, list.data(), list.size())
-                                               : ::listxattr(path.c_str(), list.data(), list.size());
+        const ssize_t listed = descriptor >= 0
+            ? ::flistxattr(descriptor, list.data(), list.size())
+            : ::listxattr(path.c_str(), list.data(), list.size());
         if (listed >= 0) {
             list.resize(static_cast<std::size_t>(listed));
             return ExtendedAttributeNames(list);
@@ -387,7 +390,8 @@ TKeptAttributes AttributesOf(const TTarget& target)
         if (size < 0)
             continue;
         std::string value(static_cast<std::size_t>(size), '\0');
-        const ssize_t read = ::getxattr(target.Path.c_str(), name.c_str(), value.data(), value.size());
+        const ssize_t read
+            = ::getxattr(target.Path.c_str(), name.c_str(), value.data(), value.size());
         if (read < 0)
             continue;
         value.resize(static_cast<std::size_t>(read));
@@ -402,8 +406,8 @@ TKeptAttributes AttributesOf(const TTarget& target)
 void GiveKeptAttributes(int descriptor, const TKeptAttributes& kept, const std::string& path)
 {
     // Only root may give a file away; anyone else still keeps the group where they belong to it.
-    if (::fchown(descriptor, kept.Status.st_uid, kept.Status.st_gid) != 0)
-        [[maybe_unused]] const int groupKept = ::fchown(descriptor, -1, kept.Status.st_gid);
+    if (::fchown(descriptor, kept.Status.st_uid, kept.Status.st_gid) != 0) [[maybe_unused]]
+        const int groupKept = ::fchown(descriptor, -1, kept.Status.st_gid);
     // After the owner: a change of owner clears the set-user and set-group bits.
     if (::fchmod(descriptor, kept.Status.st_mode & 07777) != 0 && errno != ENOSYS
         && errno != EOPNOTSUPP && errno != EPERM)
@@ -480,7 +484,7 @@ bool LinkUnnamedFile(int descriptor, const TOutputFile::TSystemState& system,
     const int result = system.Link == TLinkWay::ByDescriptor
         ? ::linkat(descriptor, "", system.Folder, name.c_str(), AT_EMPTY_PATH)
         : ::linkat(AT_FDCWD, ProcessViewOf(descriptor).c_str(), system.Folder, name.c_str(),
-              AT_SYMLINK_FOLLOW);
+            AT_SYMLINK_FOLLOW);
     errorCode = result == 0 ? 0 : errno;
     return result == 0;
 }
@@ -567,8 +571,7 @@ bool PublishWithoutReplacing(const TOutputFile::TSystemState& system,
     }
     Remember(UnfinishedClaim, folder, targetName);
     ::close(claim);
-    const bool renamed
-        = ::renameat(folder, temporaryName.c_str(), folder, targetName.c_str()) == 0;
+    const bool renamed = ::renameat(folder, temporaryName.c_str(), folder, targetName.c_str()) == 0;
     errorCode = errno;
     if (!renamed)
         ::unlinkat(folder, targetName.c_str(), 0);
@@ -589,8 +592,8 @@ void RenameInAndClose(int descriptor, const TOutputFile::TSystemState& system,
         published = PublishWithoutReplacing(
             system, temporaryName, targetName, errorCode, temporaryNameStays);
     } else if (closed) {
-        published = ::renameat(
-                        system.Folder, temporaryName.c_str(), system.Folder, targetName.c_str())
+        published
+            = ::renameat(system.Folder, temporaryName.c_str(), system.Folder, targetName.c_str())
             == 0;
         temporaryNameStays = !published;
         errorCode = errno;

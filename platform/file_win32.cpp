@@ -19,7 +19,8 @@ namespace platform {
 
 // Windows keeps all of an output in its handle and paths.
 struct TOutputFile::TSystemState
-{ };
+{
+};
 
 void TOutputFile::TSystemStateDeleter::operator()(TSystemState* state) const noexcept
 {

@@ -471,21 +471,66 @@ TEST_F(CliTest, WindowsDifferenceFileDecodesAgainstTheUtf8NamedSeed)
     EXPECT_EQ(other.Err, "kelpo-cli: Robot.obj: Wrong Seed File\n");
 }
 
-TEST_F(CliTest, StandardOutputThatCannotBeWrittenIsAFailure)
+TEST_F(CliTest, StandardOutputThatCannotBeWrittenFailsOnlyARunThatChangedNothing)
 {
     Scratch.Write("seed.obj", "v 1 2 3\n");
     Scratch.Write("figure.obj", "v 1 2 4\n");
-    ASSERT_EQ(Cli({ "encode", "seed.obj", "figure.obj" }).ExitCode, 0);
+    ASSERT_EQ(Cli({ "encode", "seed.obj", "figure.obj", "-o", "plain.pcf" }).ExitCode, 0);
+    const std::string difference = TTempDir::Read(Scratch.Path("plain.pcf"));
 
-    std::FILE* err = std::tmpfile();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(::open("/dev/full", O_WRONLY), STDOUT_FILENO);
-        ::dup2(::fileno(err), STDERR_FILENO);
-        ExecCli(Scratch.Path(""), { "info", "figure.pcf" });
+    struct TCase
+    {
+        const char* Label;
+        TArguments Arguments;
+        bool Closed; // standard output closed rather than on a full disk
+        int ExitCode;
+        std::string Err;
+        const char* Made;
+    };
+    const TCase cases[] = {
+        { "info on a full disk", { "info", "plain.pcf" }, false, 1,
+            "kelpo-cli: standard output: I/O error 28\n", nullptr },
+        // The summary comes once the output is in place: the run is done, whatever the line.
+        { "-v on a full disk", { "encode", "-v", "seed.obj", "figure.obj", "-o", "full.pcf" },
+            false, 0,
+            "kelpo-cli: standard output: I/O error 28 (the output was made all the same)\n",
+            "full.pcf" },
+        { "-v with standard output closed",
+            { "encode", "-v", "seed.obj", "figure.obj", "-o", "closed.pcf" }, true, 0, "",
+            "closed.pcf" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        const TCliRun run = RunCli(Scratch.Path(""), c.Arguments, [&] {
+            if (c.Closed)
+                ::close(STDOUT_FILENO);
+            else
+                ::dup2(::open("/dev/full", O_WRONLY), STDOUT_FILENO);
+        });
+        EXPECT_EQ(run.ExitCode, c.ExitCode);
+        EXPECT_EQ(run.Err, c.Err);
+        // Nothing printed found its way into the output either.
+        if (c.Made) {
+            EXPECT_EQ(TTempDir::Read(Scratch.Path(c.Made)), difference);
+        }
     }
-    EXPECT_EQ(ExitCodeOf(child), 1);
-    EXPECT_EQ(Contents(err), "kelpo-cli: standard output: I/O error 28\n");
+}
+
+TEST_F(CliTest, InfoShowsARecordedNameWithItsControlCharactersEscapedOnATerminal)
+{
+    // A stranger's file whose name would retitle the terminal, clear it, and begin a command
+    // with the C1 control that Windows-1252 leaves undefined.
+    Scratch.Write(
+        "strange.pcf", "PCF1.0\0\0\0\1A tool.\r\x1B]0;owned\a\x1B[2Jro\\bot\x9D.obj\r\x1A"s);
+    const TTerminalRun shown = RunCliOnTerminal(Scratch.Path(""), { "info", "strange.pcf" }, true);
+    EXPECT_EQ(shown.ExitCode, 0);
+    EXPECT_EQ(shown.Screen,
+        "seed: \\033]0;owned\\a\\033[2Jro\\\\bot\\302\\235.obj\r\nblocks: 1\r\ndata: 0\r\n");
+
+    // Where a program reads it, the name is the text as it stands.
+    const TCliRun read = Cli({ "info", "strange.pcf" });
+    EXPECT_EQ(read.ExitCode, 0);
+    EXPECT_EQ(read.Out, "seed: \x1B]0;owned\a\x1B[2Jro\\bot\xC2\x9D.obj\nblocks: 1\ndata: 0\n");
 }
 
 TEST_F(CliTest, InterruptedOrKilledRunLeavesNoFile)

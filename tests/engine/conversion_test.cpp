@@ -555,22 +555,27 @@ TEST_F(ConversionTest, DecodeOfAnOpenDifferenceFileReadsItThroughThatOpen)
     engine::RunConversion(encode, View);
     auto difference = engine::OpenDifferenceFile(encode.DiffFile);
     EXPECT_EQ(difference.Header.SeedName, "seed.obj");
+#ifndef _WIN32
     // Another difference file takes its name: what the run reads is still the one it opened.
+    // (Windows replaces no file that is open.)
     Scratch.Write("other.obj", Text(20000, 3));
     using namespace std::string_literals;
     Scratch.Write("other.pcf", "PCF1.0\0\0\0\1Another tool.\rother.obj\r\x1A"s);
     std::filesystem::rename(Scratch.Path("other.pcf"), encode.DiffFile);
+#endif
 
     const auto request = DecodeRequest(encode.DiffFile);
     engine::RunDecode(request, std::move(difference), View);
     EXPECT_EQ(View.Events.back(), "notice Conversion Complete");
     EXPECT_EQ(Mismatch(TTempDir::Read(request.NewFile), figure), "none");
 
-    // The seed is checked against the name the open file records.
-    auto reopened = engine::OpenDifferenceFile(encode.DiffFile);
-    auto wrongSeed = DecodeRequest(encode.DiffFile, "again.obj");
-    wrongSeed.SeedFile = Scratch.Path("seed.obj");
-    engine::RunDecode(wrongSeed, std::move(reopened), View);
+    // The seed is checked against the name the open file records, whatever the request says.
+    auto byFirst = EncodeRequest(Text(20000, 1), figure, "first.pcf");
+    byFirst.SeedFile = Scratch.Write("first.obj", Text(20000, 1));
+    engine::RunConversion(byFirst, View);
+    auto wrongSeed = DecodeRequest(byFirst.DiffFile, "again.obj");
+    wrongSeed.Originalseed = "seed.obj";
+    engine::RunDecode(wrongSeed, engine::OpenDifferenceFile(byFirst.DiffFile), View);
     EXPECT_EQ(View.Events.back(), "notice Wrong Seed File");
     EXPECT_FALSE(std::filesystem::exists(Scratch.Path("again.obj")));
 }
