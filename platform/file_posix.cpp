@@ -626,25 +626,6 @@ void UseNamedTemporaryFiles() { NamedTemporaryFilesOnly = true; }
 
 } // namespace testing
 
-std::string SystemFailureText(int errorCode)
-{
-    switch (errorCode) {
-    case EMFILE:
-    case ENFILE:
-        return TooManyOpenFilesText;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-        return FileAccessDeniedText;
-    case ENAMETOOLONG:
-    case ELOOP:
-        return InvalidFilenameText;
-    default:
-        return "I/O error " + std::to_string(errorCode);
-    }
-}
-
 void RemoveUnfinishedOutputOnInterrupt()
 {
     const sigset_t ending = EndingSignals();

@@ -3,7 +3,7 @@
 // POSIX systems, a symbolic link named as an output's target is replaced, not followed.
 #include "platform/failure.h"
 #include "platform/file.h"
-#include "platform/text_win32.h"
+#include "platform/utf16_win32.h"
 
 #include <algorithm>
 #include <atomic>
@@ -167,25 +167,6 @@ BOOL WINAPI EndAfterOutputSteps(DWORD)
 
 } // namespace
 
-std::string SystemFailureText(int errorCode)
-{
-    switch (errorCode) {
-    case ERROR_FILE_NOT_FOUND:
-        return FileNotFoundText;
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_FILENAME_EXCED_RANGE:
-        // A folder on the way is missing, or the name cannot exist at all.
-        return InvalidFilenameText;
-    case ERROR_TOO_MANY_OPEN_FILES:
-        return TooManyOpenFilesText;
-    case ERROR_ACCESS_DENIED:
-        return FileAccessDeniedText;
-    default:
-        return "I/O error " + std::to_string(errorCode);
-    }
-}
-
 void RemoveUnfinishedOutputOnInterrupt() { ::SetConsoleCtrlHandler(EndAfterOutputSteps, TRUE); }
 
 bool RegularFileExists(const std::string& path)
@@ -218,8 +199,8 @@ bool SameExistingFile(const std::string& first, const std::string& second)
 
 TInputFile TInputFile::Open(const std::string& path)
 {
-    // Shared for reading and writing as the original program opened its inputs, and for
-    // deletion, so that a run never stops another program from replacing the file.
+    // Shared for reading, writing and deletion, so that a run never stops another program from
+    // using or replacing the file; a change it makes fails the run when the input is closed.
     const HANDLE handle = ::CreateFileW(SystemPath(path).c_str(), GENERIC_READ, ShareAll, nullptr,
         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE)

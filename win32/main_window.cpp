@@ -2,7 +2,7 @@
 #include "win32/main_window.h"
 
 #include "win32/resource.h"
-#include "win32/win32_text.h"
+#include "win32/control_text.h"
 
 #include <commctrl.h>
 

@@ -2,7 +2,7 @@
 #include "win32/win32_dialogs.h"
 
 #include "platform/failure.h"
-#include "win32/win32_text.h"
+#include "win32/control_text.h"
 
 #include <commdlg.h>
 
@@ -14,7 +14,7 @@ namespace {
 // The program's title, which captions its notices and error boxes.
 constexpr const wchar_t* ApplicationTitle = L"Kelpo101";
 
-// The alert sound the program has always made.
+// A sound type Windows has no sound for, so that it plays the system's default sound, the alert.
 constexpr UINT AlertSound = 0xFFFFFFFA;
 
 // Room for the longest path the wide functions take.
