@@ -26,7 +26,7 @@ void TForm1::Guarded(Body&& body)
     try {
         body();
     } catch (const std::exception& failure) {
-        Dialogs.ErrorBox(failure.what());
+        Dialogs.ErrorBox(ErrorBoxText(failure.what()));
     }
 }
 
