@@ -217,23 +217,23 @@ TInputFile TInputFile::Open(const std::string& path)
 
 void TInputFile::CloseQuietly() noexcept
 {
-    if (Handle != NoHandle)
-        ::CloseHandle(SystemHandle(Handle));
+    if (Handle.IsOpen())
+        ::CloseHandle(SystemHandle(Handle.Get()));
 }
 
 // One read from the file; 0 only at its end.
 int TInputFile::ReadFromFile(std::span<unsigned char> buffer)
 {
     DWORD count = 0;
-    if (!::ReadFile(SystemHandle(Handle), buffer.data(), static_cast<DWORD>(buffer.size()), &count,
-            nullptr))
+    if (!::ReadFile(SystemHandle(Handle.Get()), buffer.data(), static_cast<DWORD>(buffer.size()),
+            &count, nullptr))
         throw SystemFailure(::GetLastError(), FilePath);
     return static_cast<int>(count);
 }
 
 void TInputFile::Close()
 {
-    const HANDLE handle = SystemHandle(std::exchange(Handle, NoHandle));
+    const HANDLE handle = SystemHandle(Handle.Release());
     BY_HANDLE_FILE_INFORMATION information;
     const bool measured = ::GetFileInformationByHandle(handle, &information);
     const DWORD measureError = ::GetLastError();
@@ -331,8 +331,8 @@ TOutputFile TOutputFile::Create(const std::string& path, TExistingTarget existin
 // The file is still marked for deletion: closing it removes it.
 void TOutputFile::Discard() noexcept
 {
-    if (Handle != NoHandle)
-        ::CloseHandle(SystemHandle(std::exchange(Handle, NoHandle)));
+    if (Handle.IsOpen())
+        ::CloseHandle(SystemHandle(Handle.Release()));
 }
 
 // One write of all the bytes; the system storing only part of them is a full disk.
@@ -341,8 +341,8 @@ void TOutputFile::WriteToFile(std::span<const unsigned char> bytes)
     if (bytes.empty())
         return;
     DWORD count = 0;
-    if (!::WriteFile(
-            SystemHandle(Handle), bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr))
+    if (!::WriteFile(SystemHandle(Handle.Get()), bytes.data(), static_cast<DWORD>(bytes.size()),
+            &count, nullptr))
         throw SystemFailure(::GetLastError(), FilePath);
     if (count < bytes.size())
         throw TFailure(DiskFullText, FilePath);
@@ -353,15 +353,15 @@ void TOutputFile::Commit()
     Flush();
     // The content is on the disk before its name leads to it: after a power cut the target holds
     // the old file or the new one whole, never a file cut short or empty.
-    if (!::FlushFileBuffers(SystemHandle(Handle)))
+    if (!::FlushFileBuffers(SystemHandle(Handle.Get())))
         throw SystemFailure(::GetLastError(), FilePath);
 
     const auto temporaryPath = WideText(TemporaryPath).value();
     const auto targetPath = WideText(TargetPath).value();
     const TOutputStepsGuard steps;
-    if (!MarkForDeletion(SystemHandle(Handle), false))
+    if (!MarkForDeletion(SystemHandle(Handle.Get()), false))
         throw SystemFailure(::GetLastError(), FilePath);
-    const bool closed = ::CloseHandle(SystemHandle(std::exchange(Handle, NoHandle)));
+    const bool closed = ::CloseHandle(SystemHandle(Handle.Release()));
     // Without replacing, the check and the move are one step: a file that appeared meanwhile
     // stays as it is. Written through, the move returns once the new name is on the disk.
     const DWORD flags = MOVEFILE_WRITE_THROUGH
