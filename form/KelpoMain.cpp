@@ -4,7 +4,6 @@
 #include "engine/pcf_format.h"
 #include "form/help_texts.h"
 #include "names/seed_name.h"
-#include "platform/file.h"
 
 #include <exception>
 #include <utility>
@@ -153,21 +152,17 @@ void TForm1::ReadDifferenceFile(std::string path)
 {
     OpenDialog2.FileName = path;
     SetText(TField::DiffFile, std::move(path));
-    auto difference = platform::TInputFile::Open(DiffFile);
-    // The size itself is not needed, but a file beyond the 32-bit range fails here.
-    difference.Size();
-    const auto header = engine::ReadPcfHeader(difference,
+    auto difference = engine::OpenDifferenceFile(DiffFile,
         [this](const std::string& seedName) { SetText(TField::Originalseed, seedName); });
-    if (!header) {
+    if (!difference) {
         Dialogs.AlertBeep();
         Dialogs.Notice(engine::InvalidPcfFormatText);
-        difference.Close();
         return;
     }
     SetText(TField::NewFile, names::FigureNameFor(DiffFile));
     ApplyGuardDecision(
         names::GuardExistingFile(NewFile, names::FigureExistsQuestion, Dialogs), TField::NewFile);
-    difference.Close();
+    difference->Input.Close();
 }
 
 void TForm1::ApplyGuardDecision(const names::TGuardDecision& decision, TField field)
