@@ -3,6 +3,7 @@
 
 #include "engine/pcf_format.h"
 #include "form/help_texts.h"
+#include "form/window_description.h"
 #include "names/seed_name.h"
 
 #include <exception>
@@ -14,6 +15,16 @@ TForm1::TForm1(TFormView& view, TDialogs& dialogs)
     : View(view)
     , Dialogs(dialogs)
 { }
+
+void TForm1::FormCreate()
+{
+    for (const TField field : Fields)
+        View.ShowText(field, Text(field));
+    for (const TButton button : Buttons)
+        View.SetEnabled(button, Describe(ControlOf(button)).StartsEnabled);
+    for (const TIndicator indicator : Indicators)
+        View.SetVisible(indicator, Describe(ControlOf(indicator)).StartsVisible);
+}
 
 // A failure must not leave a handler: no toolkit passes an exception on from its event
 // handling (Qt calls it undefined behaviour), and every failure is shown the same way. Only the
@@ -152,8 +163,8 @@ void TForm1::ReadDifferenceFile(std::string path)
 {
     OpenDialog2.FileName = path;
     SetText(TField::DiffFile, std::move(path));
-    auto difference = engine::OpenDifferenceFile(DiffFile,
-        [this](const std::string& seedName) { SetText(TField::Originalseed, seedName); });
+    auto difference = engine::OpenDifferenceFile(
+        DiffFile, [this](const std::string& seedName) { SetText(TField::Originalseed, seedName); });
     if (!difference) {
         Dialogs.AlertBeep();
         Dialogs.Notice(engine::InvalidPcfFormatText);
