@@ -13,7 +13,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from driver import DriveError, image_colours, run_test  # noqa: E402
+from driver import DriveError, image_colours, run_from_command_line  # noqa: E402
+from test_round_trip import Kelpo  # noqa: E402
 
 TITLE = "Quillmesh Kelpo 1.01"
 NOTICE = "Kelpo101"
@@ -191,17 +192,8 @@ def drive(c, d, s, tmp):
     c.check("About box closed with OK", not box.is_open())
 
     c.check("program still running before Exit", s.app_running())
-    d.click(d.find("Exit", roles(d, "button"), root=main.acc), window=main)
-    status = d.exit_status(timeout=10)
-    c.equal("Exit ends the program with status 0", status, 0)
-
-
-def main():
-    if len(sys.argv) != 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    return run_test("window", os.path.abspath(sys.argv[1]), drive)
+    Kelpo(d, main).exit(c)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_from_command_line("window", drive, __doc__))

@@ -17,6 +17,10 @@ import tempfile
 import unittest
 import urllib.parse
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+
+from figures import figure_bytes  # noqa: E402
+
 WINE_RUN, KELPO, DRIVE, LINUX_CLI = (os.path.abspath(a) for a in sys.argv[1:5])
 
 ABOUT = ("   QuillMesh  Kelpo\\n       Version 1.01\\n"
@@ -28,16 +32,6 @@ INTRODUCTION = (
     "Copyright 2026 the Quillmesh project. Free to use and to share, with no warranty.")
 OBJ_FILTER = "Obj Files (*.OBJ)"
 PCF_FILTER = "Poser Coded Figure Files (*.PCF)"
-
-
-def figure_bytes(length, salt):
-    """Printable figure-like bytes, different for every salt."""
-    state = salt * 2654435761 + 1
-    out = bytearray(length)
-    for i in range(length):
-        state = (state * 1103515245 + 12345) % 2**32
-        out[i] = 32 + (state >> 16) % 95
-    return bytes(out)
 
 
 def windows_path(path):
