@@ -22,10 +22,12 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
+from designer_form import DesignerForm  # noqa: E402
 from driver import run_from_command_line  # noqa: E402
 
-TITLE = "Quillmesh Kelpo 1.01"
+TITLE = DesignerForm().title
 NOTICE = "Kelpo101"
 WARNING = "Warning"
 
