@@ -2,7 +2,7 @@
 // its place, text, hint and starting state, the window's title, place, size and font, and the tab
 // order. A change made to one of them alone fails here.
 #include "form/window_description.h"
-#include "ui/qt_kinds.h"
+#include "ui/described_controls.h"
 #include "ui/qt_printing.h"
 #include "ui/qt_text.h"
 
@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -181,13 +180,8 @@ TEST_F(DesignerFormTest, TheWindowIsAsDescribed)
 
 TEST_F(DesignerFormTest, TabStopsFollowTheDescribedOrder)
 {
-    std::vector<const form::TControlDescription*> stops;
-    for (const auto& control : form::Controls)
-        if (control.TabPosition > 0)
-            stops.push_back(&control);
-    std::ranges::sort(stops, {}, &form::TControlDescription::TabPosition);
     QStringList described;
-    for (const auto* control : stops)
+    for (const auto* control : TabStops())
         described << ui::Utf8ToQt(control->Name);
     EXPECT_EQ(Form.TabStops, described);
 }

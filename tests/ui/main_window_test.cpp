@@ -1,8 +1,8 @@
 // The window as it starts: every control, the window itself and its menu, hints and scrolling.
 #include "form/window_description.h"
 #include "support/fake_dialogs.h"
+#include "ui/described_controls.h"
 #include "ui/main_window.h"
-#include "ui/qt_kinds.h"
 #include "ui/qt_printing.h"
 #include "ui/qt_text.h"
 
@@ -29,22 +29,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <vector>
-
 namespace {
 
 QString NameOf(const form::TControlDescription& control) { return ui::Utf8ToQt(control.Name); }
-
-// The described controls of one kind.
-std::vector<const form::TControlDescription*> ControlsOfKind(form::TControlKind kind)
-{
-    std::vector<const form::TControlDescription*> controls;
-    for (const auto& control : form::Controls)
-        if (control.Kind == kind)
-            controls.push_back(&control);
-    return controls;
-}
 
 QString TextOf(const QWidget* widget)
 {
@@ -144,11 +131,7 @@ TEST_F(MainWindowTest, EveryTextFitsItsControl)
 
 TEST_F(MainWindowTest, TabOrderFollowsTheForm)
 {
-    std::vector<const form::TControlDescription*> designed;
-    for (const auto& control : form::Controls)
-        if (control.TabPosition > 0)
-            designed.push_back(&control);
-    std::ranges::sort(designed, {}, &form::TControlDescription::TabPosition);
+    const auto designed = TabStops();
     QWidget* widget = Control(NameOf(*designed.front()));
     for (const auto* control : designed) {
         ASSERT_EQ(widget->objectName(), NameOf(*control));
