@@ -608,12 +608,16 @@ class InputsTest(Scratch):
     changes while it is read."""
 
     def test_figure_too_large_for_the_format(self):
+        self.require("prlimit")
         folder = self.folder("large")
         for name in ("seed.obj", "figure.obj"):
             with open(os.path.join(folder, name), "wb") as file:
                 file.truncate(2147483000)
         before = sorted(os.listdir(folder))
-        run = cli(folder, "encode", "seed.obj", "figure.obj", timeout=120)
+        # The sizes tell at once: a run that began to write the 2 GB it would refuse meets a
+        # file-size limit instead ("Disk full"), not minutes later.
+        run = cli(folder, "encode", "seed.obj", "figure.obj", prefix=[tool("prlimit"), f"--fsize={16 << 20}", "--"],
+                  timeout=60)
         self.assertEqual((outcome(run), sorted(os.listdir(folder))),
                          ((1, "kelpo-cli: figure.pcf: Range check error\n"), before))
 
