@@ -488,7 +488,7 @@ class PowerCutTest(Scratch):
                 self.assertLess(fsck.returncode, 4, fsck.stdout.decode() + fsck.stderr.decode())
                 on_disk = subprocess.run([tool("debugfs"), "-R", f"cat /{name}", copy],
                                          stdin=subprocess.DEVNULL, capture_output=True)
-                lookup = on_disk.stderr.decode().replace("debugfs 1.47.0 (5-Feb-2023)", "").strip()
+                lookup = re.sub(r"^debugfs .*\n", "", on_disk.stderr.decode()).strip()
                 self.assertEqual(described({name: on_disk.stdout}), described({name: expected}),
                                  f"/{name} after the power cut {lookup}")
 
