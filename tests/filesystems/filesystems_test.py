@@ -283,12 +283,15 @@ class Scratch(unittest.TestCase):
     # The file systems.
 
     def mount_fuse(self, kind):
-        """A fresh exFAT or FAT file system mounted through FUSE; unmounted at the end."""
-        if not os.access("/dev/fuse", os.R_OK | os.W_OK):
-            self.skipTest("/dev/fuse cannot be opened: FUSE is not available here")
+        """A fresh exFAT or FAT file system mounted through FUSE; unmounted at the end. A user
+        mounts it as any user does where /dev/fuse is open to all; where only root may open
+        it, root mounts it for the user."""
+        if not os.path.exists("/dev/fuse"):
+            self.skipTest("there is no /dev/fuse: FUSE is not available here")
         unmount = tool("fusermount3") or tool("fusermount")
         if not unmount:
             self.skipTest("fusermount3 is not installed (scripts/install-packages filesystems)")
+        as_root = os.geteuid() == 0 or not os.access("/dev/fuse", os.R_OK | os.W_OK)
         image = os.path.join(self.root, f"{kind}.img")
         mountpoint = self.folder(f"{kind}-mount")
         with open(image, "wb") as file:
@@ -297,21 +300,29 @@ class Scratch(unittest.TestCase):
             self.require("mkfs.exfat", "mount.exfat-fuse")
             check_run([tool("mkfs.exfat"), image])
             device = image
-            if os.geteuid() == 0:
+            if as_root:
                 # As root the driver insists on a block device: the image through a loop device.
-                device = check_run(["losetup", "--find", "--show", image]).stdout.decode().strip()
-                self.addCleanup(subprocess.run, ["losetup", "-d", device], capture_output=True)
-            mount = [tool("mount.exfat-fuse"), device, mountpoint]
+                losetup = self.as_root(["losetup"], "a FUSE mount where /dev/fuse is root's only")
+                device = check_run(losetup + ["--find", "--show", image]).stdout.decode().strip()
+                self.addCleanup(subprocess.run, losetup + ["-d", device], capture_output=True)
+            # The files the user's own, when root mounts it.
+            mount = [tool("mount.exfat-fuse"), "-o", f"uid={os.getuid()},gid={os.getgid()}", device, mountpoint]
         else:
             self.require("mkfs.fat", "fusefat")
             check_run([tool("mkfs.fat"), image])
             # rw+ is fusefat's read-write mode. -s handles one request at a time, in order: a
             # file closed by a process that has ended is released before the next look.
-            mount = [tool("fusefat"), "-s", "-o", "rw+", image, mountpoint]
+            options = "rw+" if os.geteuid() == 0 or not as_root else "rw+,allow_other"
+            mount = [tool("fusefat"), "-s", "-o", options, image, mountpoint]
+        if as_root:
+            mount = self.as_root(mount, "a FUSE mount where /dev/fuse is root's only")
+            unmount = privileged([unmount])
+        else:
+            unmount = [unmount]
         completed = subprocess.run(mount, stdin=subprocess.DEVNULL, capture_output=True)
         if completed.returncode != 0 or not os.path.ismount(mountpoint):
             self.skipTest(f"{kind} cannot be mounted through FUSE here: {completed.stderr.decode().strip()}")
-        self.addCleanup(subprocess.run, [unmount, "-u", mountpoint], capture_output=True)
+        self.addCleanup(subprocess.run, unmount + ["-u", mountpoint], capture_output=True)
         return mountpoint
 
     def mount_ext4_loop(self, options):
