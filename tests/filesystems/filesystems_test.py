@@ -378,37 +378,39 @@ class CaseInsensitiveFileSystemsTest(Scratch):
              "kelpo-cli: SEED.OBJ: Output would replace the seed\n"),
         ]
         for kind in FUSE_KINDS:
-            mountpoint = self.mount_fuse(kind)
-            for number, (files, arguments, failure) in enumerate(cases):
-                with self.subTest(kind, run=" ".join(arguments)):
-                    folder = self.folder(f"case{number}", under=mountpoint)
-                    for name, content in files.items():
-                        write(os.path.join(folder, name), content)
-                    self.assertOutcome(outcome(cli(folder, *arguments)), (1, failure), folder, files)
+            with self.subTest(kind):
+                mountpoint = self.mount_fuse(kind)
+                for number, (files, arguments, failure) in enumerate(cases):
+                    with self.subTest(kind, run=" ".join(arguments)):
+                        folder = self.folder(f"case{number}", under=mountpoint)
+                        for name, content in files.items():
+                            write(os.path.join(folder, name), content)
+                        self.assertOutcome(outcome(cli(folder, *arguments)), (1, failure), folder, files)
 
     def test_new_output_appears_alone_and_keeps_a_file_made_meanwhile(self):
         seed, figure = text(30000, 1), text(32000, 2)
         expected = self.reference(seed, figure)
         big_seed, big_figure = text(LARGE, 3), text(LARGE, 4)
         for kind in FUSE_KINDS:
-            mountpoint = self.mount_fuse(kind)
-            with self.subTest(kind, case="new output"):
-                folder = self.folder("new", under=mountpoint)
-                write(os.path.join(folder, "seed.obj"), seed)
-                write(os.path.join(folder, "figure.obj"), figure)
-                before = snapshot(folder)
-                run = cli(folder, "encode", "seed.obj", "figure.obj", "-o", "new.pcf")
-                self.assertOutcome(outcome(run), (0, ""), folder, {**before, "new.pcf": expected})
-            with self.subTest(kind, case="a file made at the name during the run"):
-                folder = self.folder("meanwhile", under=mountpoint)
-                write(os.path.join(folder, "seed.obj"), big_seed)
-                write(os.path.join(folder, "figure.obj"), big_figure)
-                before = snapshot(folder)
-                stopped = StoppedRun(self, folder, ["encode", "seed.obj", "figure.obj", "-o", "new.pcf"])
-                write(os.path.join(folder, "new.pcf"), b"another program's file")
-                self.assertOutcome(stopped.resume(),
-                                   (1, ["kelpo-cli: new.pcf: File already exists (use -f to replace it)"]),
-                                   folder, {**before, "new.pcf": b"another program's file"})
+            with self.subTest(kind):
+                mountpoint = self.mount_fuse(kind)
+                with self.subTest(kind, case="new output"):
+                    folder = self.folder("new", under=mountpoint)
+                    write(os.path.join(folder, "seed.obj"), seed)
+                    write(os.path.join(folder, "figure.obj"), figure)
+                    before = snapshot(folder)
+                    run = cli(folder, "encode", "seed.obj", "figure.obj", "-o", "new.pcf")
+                    self.assertOutcome(outcome(run), (0, ""), folder, {**before, "new.pcf": expected})
+                with self.subTest(kind, case="a file made at the name during the run"):
+                    folder = self.folder("meanwhile", under=mountpoint)
+                    write(os.path.join(folder, "seed.obj"), big_seed)
+                    write(os.path.join(folder, "figure.obj"), big_figure)
+                    before = snapshot(folder)
+                    stopped = StoppedRun(self, folder, ["encode", "seed.obj", "figure.obj", "-o", "new.pcf"])
+                    write(os.path.join(folder, "new.pcf"), b"another program's file")
+                    self.assertOutcome(stopped.resume(),
+                                       (1, ["kelpo-cli: new.pcf: File already exists (use -f to replace it)"]),
+                                       folder, {**before, "new.pcf": b"another program's file"})
 
     def test_existing_output_is_replaced_when_asked(self):
         seed, figure = text(30000, 1), text(32000, 2)
