@@ -284,45 +284,53 @@ class Scratch(unittest.TestCase):
 
     def mount_fuse(self, kind):
         """A fresh exFAT or FAT file system mounted through FUSE; unmounted at the end. A user
-        mounts it as any user does where /dev/fuse is open to all; where only root may open
-        it, root mounts it for the user."""
+        mounts it as any user does where that works; elsewhere (/dev/fuse root's only, or a
+        driver that asks for allow_other where /etc/fuse.conf gives it to no user) root mounts
+        it for the user."""
         if not os.path.exists("/dev/fuse"):
             self.skipTest("there is no /dev/fuse: FUSE is not available here")
-        unmount = tool("fusermount3") or tool("fusermount")
-        if not unmount:
+        fusermount = tool("fusermount3") or tool("fusermount")
+        if not fusermount:
             self.skipTest("fusermount3 is not installed (scripts/install-packages filesystems)")
-        as_root = os.geteuid() == 0 or not os.access("/dev/fuse", os.R_OK | os.W_OK)
+        self.require(*{"exfat": ("mkfs.exfat", "mount.exfat-fuse"), "fat": ("mkfs.fat", "fusefat")}[kind])
         image = os.path.join(self.root, f"{kind}.img")
         mountpoint = self.folder(f"{kind}-mount")
         with open(image, "wb") as file:
             file.truncate(64 << 20)
-        if kind == "exfat":
-            self.require("mkfs.exfat", "mount.exfat-fuse")
-            check_run([tool("mkfs.exfat"), image])
-            device = image
-            if as_root:
-                # As root the driver insists on a block device: the image through a loop device.
-                losetup = self.as_root(["losetup"], "a FUSE mount where /dev/fuse is root's only")
-                device = check_run(losetup + ["--find", "--show", image]).stdout.decode().strip()
-                self.addCleanup(subprocess.run, losetup + ["-d", device], capture_output=True)
-            # The files the user's own, when root mounts it.
-            mount = [tool("mount.exfat-fuse"), "-o", f"uid={os.getuid()},gid={os.getgid()}", device, mountpoint]
-        else:
-            self.require("mkfs.fat", "fusefat")
-            check_run([tool("mkfs.fat"), image])
-            # rw+ is fusefat's read-write mode. -s handles one request at a time, in order: a
-            # file closed by a process that has ended is released before the next look.
-            options = "rw+" if os.geteuid() == 0 or not as_root else "rw+,allow_other"
-            mount = [tool("fusefat"), "-s", "-o", options, image, mountpoint]
-        if as_root:
-            mount = self.as_root(mount, "a FUSE mount where /dev/fuse is root's only")
-            unmount = privileged([unmount])
-        else:
-            unmount = [unmount]
-        completed = subprocess.run(mount, stdin=subprocess.DEVNULL, capture_output=True)
-        if completed.returncode != 0 or not os.path.ismount(mountpoint):
-            self.skipTest(f"{kind} cannot be mounted through FUSE here: {completed.stderr.decode().strip()}")
-        self.addCleanup(subprocess.run, unmount + ["-u", mountpoint], capture_output=True)
+        check_run([tool(f"mkfs.{kind}"), image])
+
+        def mount(by_root):
+            """Mounts it, by root or by the user; the mount's output when that fails."""
+            run_as = self.as_root if by_root else lambda command, why: command
+            why = "a FUSE mount of exFAT or FAT that the user may not make"
+            if kind == "exfat":
+                device = image
+                if os.geteuid() == 0 or by_root:
+                    # Root's exFAT driver insists on a block device: the image through a loop device.
+                    losetup = run_as(["losetup"], why)
+                    device = check_run(losetup + ["--find", "--show", image]).stdout.decode().strip()
+                    self.addCleanup(subprocess.run, losetup + ["-d", device], capture_output=True)
+                # The files the user's own, when root mounts it.
+                command = [tool("mount.exfat-fuse"), "-o", f"uid={os.getuid()},gid={os.getgid()}", device, mountpoint]
+            else:
+                # rw+ is fusefat's read-write mode. -s handles one request at a time, in order: a
+                # file closed by a process that has ended is released before the next look.
+                options = "rw+,allow_other" if by_root and os.geteuid() != 0 else "rw+"
+                command = [tool("fusefat"), "-s", "-o", options, image, mountpoint]
+            completed = subprocess.run(run_as(command, why), stdin=subprocess.DEVNULL, capture_output=True)
+            if completed.returncode != 0 or not os.path.ismount(mountpoint):
+                return completed.stderr.decode().strip() or f"exit {completed.returncode}"
+            self.addCleanup(subprocess.run, run_as([fusermount], why) + ["-u", mountpoint], capture_output=True)
+            return None
+
+        failure = None
+        if os.geteuid() != 0 and os.access("/dev/fuse", os.R_OK | os.W_OK):
+            failure = mount(by_root=False)
+            if failure is None:
+                return mountpoint
+        failure = mount(by_root=True) if privileged(["true"]) or failure is None else failure
+        if failure is not None:
+            self.skipTest(f"{kind} cannot be mounted through FUSE here: {failure}")
         return mountpoint
 
     def mount_ext4_loop(self, options):
