@@ -37,7 +37,7 @@ LARGE = 3 << 20
 # A run of small inputs takes milliseconds; one that goes on past this has hung.
 HANG = 10
 # The longest a stopped run may take to reach its first progress bar.
-REACH_BAR = 60
+REACH_BAR = 20
 
 SBIN = ("/usr/sbin", "/sbin")
 
@@ -140,7 +140,6 @@ class StoppedRun:
     signalled."""
 
     def __init__(self, test, folder, arguments):
-        self.folder = os.path.realpath(folder)
         master, self.terminal = os.openpty()
         termios.tcflow(self.terminal, termios.TCOOFF)
         self.process = subprocess.Popen([KELPO_CLI] + list(arguments), cwd=folder, stdin=self.terminal,
@@ -177,7 +176,7 @@ class StoppedRun:
                                      f"stopped at its progress bar: {self._finish()!r}")
             if time.monotonic() > deadline:
                 self.process.kill()
-                raise AssertionError(f"kelpo-cli never stopped at its progress bar within {REACH_BAR} s")
+                raise AssertionError(f"kelpo-cli neither ended nor stopped at its progress bar within {REACH_BAR} s, killed")
             time.sleep(0.005)
 
     def open_files(self):
@@ -254,12 +253,12 @@ class Scratch(unittest.TestCase):
         os.makedirs(path, exist_ok=True)
         return path
 
-    def reference(self, seed, figure, command="encode"):
-        """The .pcf (or, for decode, the figure) the same run makes on the local file system."""
+    def reference(self, seed, figure):
+        """The .pcf the same encode makes on the local file system."""
         folder = tempfile.mkdtemp(dir=self.root, prefix="reference-")
         write(os.path.join(folder, "seed.obj"), seed)
         write(os.path.join(folder, "figure.obj"), figure)
-        run = cli(folder, command, "seed.obj", "figure.obj", "-o", "out")
+        run = cli(folder, "encode", "seed.obj", "figure.obj", "-o", "out")
         self.assertEqual((run.code, run.err), (0, ""), f"the reference run failed: {run}")
         return read(os.path.join(folder, "out"))
 
