@@ -535,7 +535,8 @@ class WhatTheReplacedFileCarriesTest(Scratch):
 
         def carried():
             acl = subprocess.run(["getfacl", "-p", target], capture_output=True)
-            note = subprocess.run(["getfattr", "--only-values", "-n", "user.note", target], capture_output=True)
+            note = subprocess.run(["getfattr", "--absolute-names", "--only-values", "-n", "user.note", target],
+                                  capture_output=True)
             return {"access list": (acl.stdout + acl.stderr).decode(),
                     "user.note": (note.stdout + note.stderr).decode().replace(target + ": ", ""),
                     "mode": oct(os.stat(target).st_mode & 0o7777)}
