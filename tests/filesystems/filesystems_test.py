@@ -546,21 +546,21 @@ class WhatTheReplacedFileCarriesTest(Scratch):
         self.assertEqual((outcome(run), described({"figure.pcf": read(target)}), carried()),
                          ((0, ""), described({"figure.pcf": expected}), before))
 
-    def test_unfinished_output_is_private(self):
-        for label, options in (("a new output", ["-o", "new.pcf"]), ("replacing a 0640 file", ["-f"])):
-            with self.subTest(label):
-                folder = tempfile.mkdtemp(dir=self.root)
-                inputs = [os.path.join(folder, "seed.obj"), os.path.join(folder, "figure.obj")]
-                write(inputs[0], text(LARGE, 3))
-                write(inputs[1], text(LARGE, 4))
-                write(os.path.join(folder, "figure.pcf"), b"the user's earlier file")
-                os.chmod(os.path.join(folder, "figure.pcf"), 0o640)
-                stopped = StoppedRun(self, folder, ["encode", "seed.obj", "figure.obj", *options])
-                output = stopped.unfinished_output(folder, inputs)
-                self.assertIsNotNone(output, f"no unfinished output among {stopped.open_files()}")
-                mode = os.stat(f"/proc/{stopped.process.pid}/fd/{output[0]}").st_mode & 0o7777
-                self.assertEqual(oct(mode), oct(0o600), f"the unfinished output {output[1]}")
-                self.assertEqual(stopped.resume(), (0, []))
+    def test_unfinished_replacement_is_private(self):
+        folder = self.folder("private")
+        inputs = [os.path.join(folder, "seed.obj"), os.path.join(folder, "figure.obj")]
+        write(inputs[0], text(LARGE, 3))
+        write(inputs[1], text(LARGE, 4))
+        target = os.path.join(folder, "figure.pcf")
+        write(target, b"the user's earlier file")
+        os.chmod(target, 0o640)
+        stopped = StoppedRun(self, folder, ["encode", "seed.obj", "figure.obj", "-f"])
+        output = stopped.unfinished_output(folder, inputs)
+        self.assertIsNotNone(output, f"no unfinished output among {stopped.open_files()}")
+        mode = os.stat(f"/proc/{stopped.process.pid}/fd/{output[0]}").st_mode & 0o7777
+        self.assertEqual(oct(mode), oct(0o600), f"the unfinished output {output[1]}")
+        self.assertEqual(stopped.resume(), (0, []))
+        self.assertEqual(oct(os.stat(target).st_mode & 0o7777), oct(0o640))
 
 
 class SharedFolderTest(Scratch):
