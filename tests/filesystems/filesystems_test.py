@@ -631,9 +631,11 @@ class InputsTest(Scratch):
     def test_figure_too_large_for_the_format(self):
         self.require("prlimit")
         folder = self.folder("large")
+        # With the 66 bytes of its header, a difference file of inputs this long would pass the
+        # 2147483647 bytes that its readers take.
         for name in ("seed.obj", "figure.obj"):
             with open(os.path.join(folder, name), "wb") as file:
-                file.truncate(2147483000)
+                file.truncate(2147483600)
         before = sorted(os.listdir(folder))
         # The sizes tell at once: a run that began to write the 2 GB it would refuse meets a
         # file-size limit instead ("Disk full"), not minutes later.
