@@ -282,7 +282,7 @@ class Scratch(unittest.TestCase):
     # The file systems.
 
     def mount_fuse(self, kind):
-        """A fresh exFAT or FAT file system mounted through FUSE; unmounted at the end. A user
+        """A fresh exFAT, FAT or NTFS file system mounted through FUSE; unmounted at the end. A user
         mounts it as any user does where that works; elsewhere (/dev/fuse root's only, or a
         driver that asks for allow_other where /etc/fuse.conf gives it to no user) root mounts
         it for the user."""
@@ -291,18 +291,22 @@ class Scratch(unittest.TestCase):
         fusermount = tool("fusermount3") or tool("fusermount")
         if not fusermount:
             self.skipTest("fusermount3 is not installed (scripts/install-packages filesystems)")
-        self.require(*{"exfat": ("mkfs.exfat", "mount.exfat-fuse"), "fat": ("mkfs.fat", "fusefat")}[kind])
+        self.require(*{"exfat": ("mkfs.exfat", "mount.exfat-fuse"), "fat": ("mkfs.fat", "fusefat"),
+                        "ntfs": ("mkfs.ntfs", "ntfs-3g")}[kind])
         image = os.path.join(self.root, f"{kind}.img")
         mountpoint = self.folder(f"{kind}-mount")
         with open(image, "wb") as file:
             file.truncate(64 << 20)
-        check_run([tool(f"mkfs.{kind}"), image])
+        # mkfs.ntfs: quick (no zeroing), and forced, as an image is no partition.
+        check_run([tool(f"mkfs.{kind}")] + (["-q", "-Q", "-F"] if kind == "ntfs" else []) + [image])
 
         def mount(by_root):
             """Mounts it, by root or by the user; the mount's output when that fails."""
             run_as = self.as_root if by_root else lambda command, why: command
-            why = "a FUSE mount of exFAT or FAT that the user may not make"
-            if kind == "exfat":
+            why = "a FUSE mount of exFAT, FAT or NTFS that the user may not make"
+            if kind == "ntfs":
+                command = [tool("ntfs-3g"), "-o", f"uid={os.getuid()},gid={os.getgid()}", image, mountpoint]
+            elif kind == "exfat":
                 device = image
                 if os.geteuid() == 0 or by_root:
                     # Root's exFAT driver insists on a block device: the image through a loop device.
@@ -353,14 +357,17 @@ class Scratch(unittest.TestCase):
 
 
 FUSE_KINDS = ("exfat", "fat")
+# The file systems of USB sticks, SD cards and Windows disks, as Linux mounts them.
+OTHER_SYSTEMS_KINDS = FUSE_KINDS + ("ntfs",)
 
 
 def outcome(run):
     return run.code, run.err
 
 
-class CaseInsensitiveFileSystemsTest(Scratch):
-    """exFAT and FAT: one file under two spellings, no files without a name, no links."""
+class OtherSystemsFileSystemsTest(Scratch):
+    """exFAT and FAT (one file under two spellings, no files without a name, no links), and
+    NTFS through ntfs-3g."""
 
     def test_output_that_is_the_seed_by_another_spelling_is_refused(self):
         seed, figure = text(30000, 1), text(32000, 2)
@@ -398,7 +405,7 @@ class CaseInsensitiveFileSystemsTest(Scratch):
         seed, figure = text(30000, 1), text(32000, 2)
         expected = self.reference(seed, figure)
         big_seed, big_figure = text(LARGE, 3), text(LARGE, 4)
-        for kind in FUSE_KINDS:
+        for kind in OTHER_SYSTEMS_KINDS:
             with self.subTest(kind):
                 mountpoint = self.mount_fuse(kind)
                 with self.subTest(kind, case="new output"):
@@ -422,7 +429,7 @@ class CaseInsensitiveFileSystemsTest(Scratch):
     def test_existing_output_is_replaced_when_asked(self):
         seed, figure = text(30000, 1), text(32000, 2)
         expected = self.reference(seed, figure)
-        for kind in FUSE_KINDS:
+        for kind in OTHER_SYSTEMS_KINDS:
             with self.subTest(kind):
                 folder = self.folder("replace", under=self.mount_fuse(kind))
                 write(os.path.join(folder, "seed.obj"), seed)
