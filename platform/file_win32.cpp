@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -86,6 +87,24 @@ public:
 private:
     HANDLE Handle;
 };
+
+// Whether the path's last name is one of the devices Windows keeps in every folder (CON, PRN,
+// AUX, NUL, COM1 to COM9, LPT1 to LPT9), in any case and with any extension: such a name opens the
+// device, not a file, and is refused before anything is opened or read.
+bool NamesADevice(const std::string& path)
+{
+    const auto nameBegins = path.find_last_of("\\/:");
+    std::string stem = path.substr(nameBegins == std::string::npos ? 0 : nameBegins + 1);
+    stem = stem.substr(0, stem.find('.'));
+    while (!stem.empty() && stem.back() == ' ')
+        stem.pop_back();
+    for (char& c : stem)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL")
+        return true;
+    return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT"))
+        && stem[3] >= '1' && stem[3] <= '9';
+}
 
 // Opens an existing file, folder or device to look at, not to read or write.
 HANDLE OpenToQuery(const std::wstring& systemPath)
@@ -199,6 +218,8 @@ bool SameExistingFile(const std::string& first, const std::string& second)
 
 TInputFile TInputFile::Open(const std::string& path)
 {
+    if (NamesADevice(path))
+        throw TFailure(FileAccessDeniedText, path);
     // Shared for reading, writing and deletion, so that a run never stops another program from
     // using or replacing the file; a change it makes fails the run when the input is closed.
     const HANDLE handle = ::CreateFileW(SystemPath(path).c_str(), GENERIC_READ, ShareAll, nullptr,
@@ -256,6 +277,8 @@ struct TTarget
 
 TTarget ResolveTarget(const std::string& path, TExistingTarget existing)
 {
+    if (NamesADevice(path))
+        throw TFailure(FileAccessDeniedText, path);
     TTarget target{ SystemPath(path) };
     {
         const TScopedHandle file(OpenToQuery(target.Path));
