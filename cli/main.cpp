@@ -157,7 +157,7 @@ void ThrowUnlessCompleted(engine::TRunOutcome outcome, const engine::TRunRequest
 }
 
 // A file that is no difference file fails on its name, as the window's notice would say.
-engine::TDifferenceFile OpenDifferenceFile(const std::string& path)
+engine::TDifferenceFile OpenDifferenceFileOrFail(const std::string& path)
 {
     auto opened = engine::OpenDifferenceFile(path);
     if (!opened)
@@ -219,7 +219,7 @@ void Decode(const TArguments& arguments)
 
     // As when the window is given a difference file, its header is read first; the run then
     // checks the seed's name against it and reads the data through the same open.
-    auto opened = OpenDifferenceFile(difference);
+    auto opened = OpenDifferenceFileOrFail(difference);
     cli::TConsoleView view(cli::WantsProgressBar(SizeOf(seed) + SizeOf(difference)));
     ThrowUnlessCompleted(engine::RunDecode(request, std::move(opened), view), request);
     if (arguments.Verbose)
@@ -228,7 +228,7 @@ void Decode(const TArguments& arguments)
 
 void Info(const TArguments& arguments)
 {
-    auto [input, header] = OpenDifferenceFile(arguments.Paths[0]);
+    auto [input, header] = OpenDifferenceFileOrFail(arguments.Paths[0]);
     // Counted rather than taken from the file size: a header written by another program may
     // carry another description line, and with it another length.
     std::vector<unsigned char> chunk(platform::TransferChunkSize);
