@@ -78,6 +78,12 @@ std::string_view ShownHint(TControl control)
     return description.Hint;
 }
 
+std::string_view AccessibleNameOf(TControl control)
+{
+    const TControlDescription& description = Describe(control);
+    return description.AccessibleName.empty() ? description.Caption : description.AccessibleName;
+}
+
 TColour WindowBackground(TColour dialogColour)
 {
     return ContrastRatio(TitleColour, dialogColour) < ReadableContrast ? ClassicDialogGrey

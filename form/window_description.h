@@ -23,7 +23,26 @@ struct TBounds
     int Top = 0;
     int Width = 0;
     int Height = 0;
+
+    friend bool operator==(const TBounds&, const TBounds&) = default;
 };
+
+// A length or place in the design's pixels, none of them negative, as pixels of a screen of the
+// given dots per inch, rounded to the nearest as Windows rounds it (MulDiv).
+constexpr int Scaled(int designPixels, int dotsPerInch)
+{
+    return (designPixels * dotsPerInch + DesignDotsPerInch / 2) / DesignDotsPerInch;
+}
+
+// The bounds on such a screen. Their edges are scaled, not their sizes, so that controls that
+// meet or line up in the design still do.
+constexpr TBounds Scaled(const TBounds& bounds, int dotsPerInch)
+{
+    const int left = Scaled(bounds.Left, dotsPerInch);
+    const int top = Scaled(bounds.Top, dotsPerInch);
+    return { left, top, Scaled(bounds.Left + bounds.Width, dotsPerInch) - left,
+        Scaled(bounds.Top + bounds.Height, dotsPerInch) - top };
+}
 
 enum class TControlKind {
     Label,
@@ -75,6 +94,9 @@ struct TControlDescription
     TBounds Bounds;
     // UTF-8, as every text here.
     std::string_view Caption = {};
+    // What a screen reader calls a control that has no caption: what it holds or shows. One
+    // with a caption is called by it.
+    std::string_view AccessibleName = {};
     // Shown while the mouse rests on the control, when it is enabled.
     std::string_view Hint = {};
     // Where Tab comes to the control, counted from 1; 0 for a control that takes no focus.
@@ -106,22 +128,26 @@ inline constexpr TControlDescription Controls[] = {
         .Name = "Logo",
         .Kind = TControlKind::Image,
         .Bounds = { 32, 8, 153, 49 },
+        .AccessibleName = "Quillmesh logo",
         .Hint = "Quillmesh is a suite of programs for manipulating files in .OBJ format. Kelpo "
                 "lets you share a modified figure without its original." },
     { .Control = TControl::UpArrers,
         .Name = "UpArrers",
         .Kind = TControlKind::Image,
         .Bounds = { 53, 195, 233, 36 },
+        .AccessibleName = "Decode arrows",
         .StartsVisible = false },
     { .Control = TControl::DnArrers,
         .Name = "DnArrers",
         .Kind = TControlKind::Image,
         .Bounds = { 53, 195, 235, 33 },
+        .AccessibleName = "Encode arrows",
         .StartsVisible = false },
     { .Control = TControl::SeedFile,
         .Name = "SeedFile",
         .Kind = TControlKind::Field,
         .Bounds = { 32, 130, 273, 21 },
+        .AccessibleName = "Seed file path",
         .Hint = "Path and file name for original Poser figure",
         .TabPosition = 1 },
     { .Control = TControl::SeedButton,
@@ -143,6 +169,7 @@ inline constexpr TControlDescription Controls[] = {
         .Name = "NewFile",
         .Kind = TControlKind::Field,
         .Bounds = { 32, 170, 273, 21 },
+        .AccessibleName = "Figure file path",
         .Hint = "Path and file name for modified Poser figure",
         .TabPosition = 4 },
     { .Control = TControl::ConvertButton,
@@ -185,6 +212,7 @@ inline constexpr TControlDescription Controls[] = {
         .Name = "DiffFile",
         .Kind = TControlKind::Field,
         .Bounds = { 33, 234, 273, 21 },
+        .AccessibleName = "Difference file path",
         .Hint = "Path and file name for difference file",
         .TabPosition = 9 },
     { .Control = TControl::DifferenceButton,
@@ -199,12 +227,14 @@ inline constexpr TControlDescription Controls[] = {
         .Name = "Panel1",
         .Kind = TControlKind::Panel,
         .Bounds = { 32, 72, 273, 41 },
+        .AccessibleName = "Original seed file",
         .Hint = Panel1Hint },
     { .Control = TControl::Originalseed,
         .Name = "Originalseed",
         .Kind = TControlKind::Field,
         .Container = TControl::Panel1,
         .Bounds = { 16, 8, 129, 21 },
+        .AccessibleName = "Original seed file name",
         .TabPosition = 11 },
     { .Control = TControl::Label3,
         .Name = "Label3",
@@ -217,6 +247,7 @@ inline constexpr TControlDescription Controls[] = {
         .Name = "ProgressBar1",
         .Kind = TControlKind::ProgressBar,
         .Bounds = { 33, 200, 273, 25 },
+        .AccessibleName = "Conversion progress",
         .StartsVisible = false },
 };
 
@@ -242,6 +273,9 @@ TControl ControlOf(TIndicator indicator);
 // The hint the control shows: its own, or where it has none, its container's.
 std::string_view ShownHint(TControl control);
 
+// What a screen reader calls the control: its accessible name, or where it has none, its caption.
+std::string_view AccessibleNameOf(TControl control);
+
 struct TWindowDescription
 {
     std::string_view Title;
@@ -264,10 +298,11 @@ struct TFontDescription
 inline constexpr TFontDescription FormFont{ "MS Sans Serif", 8 };
 inline constexpr TFontDescription TitleFont{ "MS Sans Serif", 18 };
 
-// The height of the font's characters in the design's pixels, rounded as Windows rounds it.
-constexpr int DesignPixels(const TFontDescription& font)
+// The height of the font's characters in pixels of a screen of the given dots per inch, so that
+// it keeps its size in points; rounded as Windows rounds it.
+constexpr int PixelHeight(const TFontDescription& font, int dotsPerInch = DesignDotsPerInch)
 {
-    return (font.Points * DesignDotsPerInch + 36) / 72;
+    return (font.Points * dotsPerInch + 36) / 72;
 }
 
 struct TColour

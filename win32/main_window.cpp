@@ -136,7 +136,7 @@ DWORD StyleOf(const form::TControlDescription& control, const form::TControlDesc
 
 HFONT FontOf(const form::TFontDescription& font)
 {
-    return CreateFontW(-form::DesignPixels(font), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+    return CreateFontW(-form::PixelHeight(font), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
         DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
         DEFAULT_PITCH | FF_SWISS, ToWide(font.Family).c_str());
 }

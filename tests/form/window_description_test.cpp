@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -75,10 +76,45 @@ TEST(WindowDescription, WhatTheFormChangesIsAControlOfItsKind)
         TControlKind::ProgressBar);
 }
 
-TEST(WindowDescription, FontsAreAsHighInDesignPixelsAsWindowsMakesThem)
+TEST(WindowDescription, FontsAreAsHighInPixelsAsWindowsMakesThemAtEveryScale)
 {
-    EXPECT_EQ(form::DesignPixels(form::FormFont), 11);
-    EXPECT_EQ(form::DesignPixels(form::TitleFont), 24);
+    EXPECT_EQ(form::PixelHeight(form::FormFont), 11);
+    EXPECT_EQ(form::PixelHeight(form::TitleFont), 24);
+    // 125, 150 and 200 %: the point size kept.
+    EXPECT_EQ(form::PixelHeight(form::FormFont, 120), 13);
+    EXPECT_EQ(form::PixelHeight(form::FormFont, 144), 16);
+    EXPECT_EQ(form::PixelHeight(form::FormFont, 192), 21);
+    EXPECT_EQ(form::PixelHeight(form::TitleFont, 144), 36);
+}
+
+// Edges are scaled, rounded to the nearest pixel, so that controls that meet in the design meet
+// at every scale and no size is off by more than one pixel.
+TEST(WindowDescription, BoundsScaleByTheirEdges)
+{
+    const form::TBounds convert = form::Describe(TControl::ConvertButton).Bounds;
+    EXPECT_EQ(form::Scaled(convert, 96), convert);
+    EXPECT_EQ(form::Scaled(convert, 120), (form::TBounds{ 398, 360, 103, 41 }));
+    EXPECT_EQ(form::Scaled(convert, 144), (form::TBounds{ 477, 432, 125, 50 }));
+    EXPECT_EQ(form::Scaled(convert, 192), (form::TBounds{ 636, 576, 166, 66 }));
+    for (const int dpi : { 120, 144, 168, 192, 240 }) {
+        SCOPED_TRACE(dpi);
+        for (const auto& control : form::Controls) {
+            SCOPED_TRACE(control.Name);
+            const form::TBounds scaled = form::Scaled(control.Bounds, dpi);
+            EXPECT_LE(std::abs(scaled.Width * 96 - control.Bounds.Width * dpi), 96);
+            EXPECT_LE(std::abs(scaled.Height * 96 - control.Bounds.Height * dpi), 96);
+            EXPECT_EQ(scaled.Left + scaled.Width,
+                form::Scaled(control.Bounds.Left + control.Bounds.Width, dpi));
+        }
+    }
+}
+
+TEST(WindowDescription, EveryControlHasANameForScreenReaders)
+{
+    for (const auto& control : form::Controls)
+        EXPECT_FALSE(form::AccessibleNameOf(control.Control).empty()) << control.Name;
+    EXPECT_EQ(form::AccessibleNameOf(TControl::SeedFile), "Seed file path");
+    EXPECT_EQ(form::AccessibleNameOf(TControl::SeedButton), "Seed File");
 }
 
 TEST(WindowDescription, WhiteTitlesGetTheClassicGreyWhereTheyCouldNotBeRead)

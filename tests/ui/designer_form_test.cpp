@@ -148,6 +148,8 @@ TEST_F(DesignerFormTest, EveryWidgetIsAsDescribed)
             = control.Kind == form::TControlKind::GroupBox ? "title" : "text";
         EXPECT_EQ(widget.Strings.value(captionProperty), ui::Utf8ToQt(control.Caption));
         EXPECT_EQ(widget.Strings.value("toolTip"), ui::Utf8ToQt(control.Hint));
+        EXPECT_EQ(widget.Strings.value("accessibleName"),
+            ui::Utf8ToQt(form::AccessibleNameOf(control.Control)));
         EXPECT_EQ(widget.Enabled, control.StartsEnabled);
         EXPECT_EQ(widget.Visible, control.StartsVisible);
     }

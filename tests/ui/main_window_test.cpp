@@ -92,12 +92,12 @@ TEST_F(MainWindowTest, EveryControlStartsAsDesigned)
         EXPECT_EQ(widget->toolTip(), ui::Utf8ToQt(c.Hint));
         EXPECT_EQ(widget->isEnabled(), c.StartsEnabled);
         EXPECT_EQ(widget->isVisible(), c.StartsVisible);
-        EXPECT_FALSE(widget->accessibleName().isEmpty()) << "nothing for a screen reader to say";
+        EXPECT_EQ(widget->accessibleName(), ui::Utf8ToQt(form::AccessibleNameOf(c.Control)));
         if (!c.Hint.empty()) {
             EXPECT_EQ(widget->accessibleDescription(), widget->toolTip());
         }
         if (c.Style == form::TTextStyle::Title) {
-            EXPECT_EQ(widget->font().pixelSize(), form::DesignPixels(form::TitleFont));
+            EXPECT_EQ(widget->font().pixelSize(), form::PixelHeight(form::TitleFont));
         }
     }
     for (const auto* field : ControlsOfKind(form::TControlKind::Field))
