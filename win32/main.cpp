@@ -4,12 +4,15 @@
 #include "win32/control_text.h"
 #include "win32/main_window.h"
 
+#include <objbase.h>
 #include <shellapi.h>
 #include <windows.h>
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
 {
     platform::RemoveUnfinishedOutputOnInterrupt();
+    // The images are read through COM, as the open dialog's shell parts work.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     win32::TMainWindow Form1(instance);
     Form1.Show(showCommand);
     int argumentCount = 0;
@@ -25,5 +28,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    CoUninitialize();
     return static_cast<int>(message.wParam);
 }

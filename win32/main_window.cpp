@@ -5,6 +5,8 @@
 #include "win32/control_text.h"
 #include "win32/control_windows.h"
 #include "win32/resource.h"
+#include "win32/screen_scale.h"
+#include "win32/window_images.h"
 
 #include <commctrl.h>
 
@@ -21,10 +23,13 @@ namespace {
 
 constexpr const wchar_t* PanelClass = L"TPanel";
 constexpr UINT OpenStartFileMessage = WM_APP + 1;
+constexpr DWORD WindowStyle = WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL;
+constexpr DWORD WindowExtendedStyle = WS_EX_CONTROLPARENT;
+// In the design's pixels, as the next two.
 constexpr int ScrollLine = 8;
-
-// The bitmaps are drawn on the window's colour with their white left out.
-constexpr COLORREF ImageBackground = RGB(0xFF, 0xFF, 0xFF);
+constexpr int HintWidth = 400;
+// The panel's edge, as DrawEdge draws it at any scale.
+constexpr int PanelBevel = 2;
 
 COLORREF ColourRef(form::TColour colour) { return RGB(colour.Red, colour.Green, colour.Blue); }
 
@@ -134,10 +139,10 @@ DWORD StyleOf(const form::TControlDescription& control, const form::TControlDesc
     return style;
 }
 
-HFONT FontOf(const form::TFontDescription& font)
+HFONT FontOf(const form::TFontDescription& font, int dotsPerInch)
 {
-    return CreateFontW(-form::PixelHeight(font), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+    return CreateFontW(-form::PixelHeight(font, dotsPerInch), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+        FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
         DEFAULT_PITCH | FF_SWISS, ToWide(font.Family).c_str());
 }
 
@@ -172,8 +177,9 @@ LRESULT CALLBACK PanelProcedure(HWND panel, UINT message, WPARAM wParam, LPARAM 
 }
 
 // A label grows to its text from where it stands, as labels that size themselves do: the
-// designed font is not on every system, and its stand-in may be wider.
-void FitLabel(HWND label)
+// designed font is not on every system, and its stand-in may be wider. It grows up to the given
+// place in the window that holds it, and no further.
+void FitLabel(HWND label, LONG roomRight)
 {
     wchar_t text[64];
     const int length = GetWindowTextW(label, text, static_cast<int>(std::size(text)));
@@ -186,12 +192,9 @@ void FitLabel(HWND label)
     ReleaseDC(label, context);
     RECT bounds;
     GetClientRect(label, &bounds);
-    // Not over the bevel of the panel it may lie in.
-    RECT parent;
-    GetClientRect(GetParent(label), &parent);
     POINT at{ 0, 0 };
     MapWindowPoints(label, GetParent(label), &at, 1);
-    const LONG width = std::min<LONG>(extent.cx, parent.right - at.x - 2);
+    const LONG width = std::min<LONG>(extent.cx, roomRight - at.x);
     if (width > bounds.right)
         SetWindowPos(
             label, nullptr, 0, 0, width, bounds.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -207,6 +210,19 @@ LRESULT CALLBACK GroupBoxProcedure(
     return DefSubclassProc(box, message, wParam, lParam);
 }
 
+// The outer size, grown where it falls short in the dimensions named, to one whose client area
+// holds the layout whole at the scale, under the menu bar and within the frame Windows draws at
+// that scale.
+SIZE GrownToHoldLayout(SIZE outer, int dotsPerInch, bool wide, bool tall)
+{
+    const SIZE holding
+        = OuterSizeFor({ form::Scaled(form::MainWindow.ClientWidth, dotsPerInch),
+                           form::Scaled(form::MainWindow.ClientHeight, dotsPerInch) },
+            WindowStyle, WindowExtendedStyle, dotsPerInch);
+    return { wide ? std::max(outer.cx, holding.cx) : outer.cx,
+        tall ? std::max(outer.cy, holding.cy) : outer.cy };
+}
+
 } // namespace
 
 TMainWindow::TMainWindow(HINSTANCE instance)
@@ -220,19 +236,12 @@ TMainWindow::TMainWindow(HINSTANCE instance)
     BackgroundColour = ColourRef(form::WindowBackground(
         { GetRValue(dialogColour), GetGValue(dialogColour), GetBValue(dialogColour) }));
     Background = CreateSolidBrush(BackgroundColour);
-    FormFont = FontOf(form::FormFont);
-    TitleFont = FontOf(form::TitleFont);
-    Logo = LoadBitmapW(instance, MAKEINTRESOURCEW(KELPO_LOGO_BITMAP));
-    UpArrers = LoadBitmapW(instance, MAKEINTRESOURCEW(KELPO_UP_ARROWS_BITMAP));
-    DnArrers = LoadBitmapW(instance, MAKEINTRESOURCEW(KELPO_DOWN_ARROWS_BITMAP));
 
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = WindowProcedure;
     windowClass.hInstance = instance;
     windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(KELPO_ICON));
-    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(KELPO_ICON),
-        IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = Background;
     windowClass.lpszClassName = KELPO_WINDOW_CLASS;
@@ -247,9 +256,9 @@ TMainWindow::TMainWindow(HINSTANCE instance)
     RegisterClassExW(&panelClass);
 
     const form::TBounds& at = form::MainWindow.Bounds;
-    CreateWindowExW(WS_EX_CONTROLPARENT, KELPO_WINDOW_CLASS, ToWide(form::MainWindow.Title).c_str(),
-        WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL, at.Left, at.Top, at.Width, at.Height,
-        nullptr, LoadMenuW(instance, MAKEINTRESOURCEW(KELPO_MENU)), instance, this);
+    CreateWindowExW(WindowExtendedStyle, KELPO_WINDOW_CLASS, ToWide(form::MainWindow.Title).c_str(),
+        WindowStyle, at.Left, at.Top, at.Width, at.Height, nullptr,
+        LoadMenuW(instance, MAKEINTRESOURCEW(KELPO_MENU)), instance, this);
 }
 
 void TMainWindow::Show(int showCommand)
@@ -284,11 +293,44 @@ LRESULT CALLBACK TMainWindow::WindowProcedure(
 LRESULT TMainWindow::Receive(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_CREATE:
+    // The window is made where the design places it and as large as it is designed, both at the
+    // scale of the monitor it is on.
+    case WM_CREATE: {
+        DotsPerInch = DotsPerInchOf(Window);
         CreateControls();
+        ApplyScale();
         Form.FormCreate();
+        const form::TBounds at = form::Scaled(form::MainWindow.Bounds, DotsPerInch);
+        const SIZE outer = GrownToHoldLayout({ at.Width, at.Height }, DotsPerInch, true, true);
+        SetWindowPos(
+            Window, nullptr, at.Left, at.Top, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
         UpdateScrollBars();
         return 0;
+    }
+    // Moved to a monitor of another scale, or the scale changed: Windows proposes the size, the
+    // window makes sure that it still holds the layout, and where Windows proposes it.
+    case WM_GETDPISCALEDSIZE: {
+        auto& size = *reinterpret_cast<SIZE*>(lParam);
+        const auto dotsPerInch = static_cast<int>(wParam);
+        size = SizeAtScale({ MulDiv(size.cx, dotsPerInch, DotsPerInch),
+                               MulDiv(size.cy, dotsPerInch, DotsPerInch) },
+            dotsPerInch);
+        return TRUE;
+    }
+    case WM_DPICHANGED: {
+        const auto& proposed = *reinterpret_cast<const RECT*>(lParam);
+        const int dotsPerInch = LOWORD(wParam);
+        const SIZE outer = SizeAtScale(
+            { proposed.right - proposed.left, proposed.bottom - proposed.top }, dotsPerInch);
+        ScrollX = MulDiv(ScrollX, dotsPerInch, DotsPerInch);
+        ScrollY = MulDiv(ScrollY, dotsPerInch, DotsPerInch);
+        DotsPerInch = dotsPerInch;
+        ApplyScale();
+        SetWindowPos(Window, nullptr, proposed.left, proposed.top, outer.cx, outer.cy,
+            SWP_NOZORDER | SWP_NOACTIVATE);
+        UpdateScrollBars();
+        return 0;
+    }
     case WM_COMMAND:
         Command(LOWORD(wParam), HIWORD(wParam));
         return 0;
@@ -334,8 +376,6 @@ void TMainWindow::CreateControls()
     Hints = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
         WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
         CW_USEDEFAULT, Window, nullptr, Instance, nullptr);
-    // The long hints wrap, as the form's hint window wraps them.
-    SendMessageW(Hints, TTM_SETMAXTIPWIDTH, 0, 400);
 
     // For each window that holds controls, the control made last in it, and whether it holds a
     // tab stop yet.
@@ -347,20 +387,12 @@ void TMainWindow::CreateControls()
         const DWORD style = StyleOf(*control, previous[panel], firstTabStop);
         previous[panel] = control;
 
-        const form::TBounds at = PlaceInWindow(control->Control);
         const TNativeControl native = NativeControl(control->Kind);
-        HWND created
-            = CreateWindowExW(native.ExtendedStyle, native.Class, ToWide(control->Caption).c_str(),
-                style, at.Left, at.Top, at.Width, at.Height, panel ? Control(*panel) : Window,
-                reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(control->Control))),
-                Instance, nullptr);
+        HWND created = CreateWindowExW(native.ExtendedStyle, native.Class,
+            ToWide(control->Caption).c_str(), style, 0, 0, 0, 0, panel ? Control(*panel) : Window,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(control->Control))), Instance,
+            nullptr);
         Controls[static_cast<std::size_t>(control->Control)] = created;
-        SendMessageW(created, WM_SETFONT,
-            reinterpret_cast<WPARAM>(
-                control->Style == form::TTextStyle::Title ? TitleFont : FormFont),
-            FALSE);
-        if (control->Kind == form::TControlKind::Label)
-            FitLabel(created);
         if (control->Kind == form::TControlKind::GroupBox)
             SetWindowSubclass(created, GroupBoxProcedure, 0, 0);
         if (control->StartsEnabled)
@@ -382,6 +414,80 @@ void TMainWindow::ShowHint(HWND control, std::string_view hint, bool shown)
     tool.uId = reinterpret_cast<UINT_PTR>(control);
     tool.lpszText = text.data();
     SendMessageW(Hints, shown ? TTM_ADDTOOLW : TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+// Everything at the window's scale: every control at its designed place and size scaled, the
+// fonts at their point size at that scale, the images drawn for it, the small icon of its size.
+void TMainWindow::ApplyScale()
+{
+    HFONT replacedFonts[] = { FormFont, TitleFont };
+    FormFont = FontOf(form::FormFont, DotsPerInch);
+    TitleFont = FontOf(form::TitleFont, DotsPerInch);
+    for (const form::TControlDescription& control : form::Controls) {
+        HWND window = Control(control.Control);
+        form::TBounds at = form::Scaled(PlaceInWindow(control.Control), DotsPerInch);
+        if (!HoldingPanel(control.Control)) {
+            at.Left -= ScrollX;
+            at.Top -= ScrollY;
+        }
+        SetWindowPos(
+            window, nullptr, at.Left, at.Top, at.Width, at.Height, SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageW(window, WM_SETFONT,
+            reinterpret_cast<WPARAM>(
+                control.Style == form::TTextStyle::Title ? TitleFont : FormFont),
+            TRUE);
+        // Within the layout's width, or a panel's bevel.
+        if (control.Kind == form::TControlKind::Label) {
+            const auto panel = HoldingPanel(control.Control);
+            FitLabel(window,
+                panel ? form::Scaled(form::Describe(*panel).Bounds, DotsPerInch).Width - PanelBevel
+                      : form::Scaled(form::MainWindow.ClientWidth, DotsPerInch) - ScrollX);
+        }
+    }
+    for (HFONT font : replacedFonts)
+        DeleteObject(font);
+
+    struct TImage
+    {
+        HBITMAP& Bitmap;
+        form::TControl Control;
+        int Resource;
+    };
+    const TImage images[] = {
+        { Logo, form::TControl::Logo, KELPO_LOGO_IMAGE },
+        { UpArrers, form::TControl::UpArrers, KELPO_UP_ARROWS_IMAGE },
+        { DnArrers, form::TControl::DnArrers, KELPO_DOWN_ARROWS_IMAGE },
+    };
+    for (const TImage& image : images) {
+        const form::TBounds& designed = form::Describe(image.Control).Bounds;
+        HBITMAP replaced = image.Bitmap;
+        image.Bitmap = LoadWindowImage(Instance, image.Resource, DotsPerInch,
+            { form::Scaled(designed.Width, DotsPerInch),
+                form::Scaled(designed.Height, DotsPerInch) });
+        DeleteObject(replaced);
+    }
+
+    // The long hints wrap, as the form's hint window wraps them.
+    SendMessageW(Hints, TTM_SETMAXTIPWIDTH, 0, form::Scaled(HintWidth, DotsPerInch));
+    HICON replacedIcon = SmallIcon;
+    SmallIcon = static_cast<HICON>(LoadImageW(Instance, MAKEINTRESOURCEW(KELPO_ICON), IMAGE_ICON,
+        SystemMetricAt(SM_CXSMICON, DotsPerInch), SystemMetricAt(SM_CYSMICON, DotsPerInch), 0));
+    SendMessageW(Window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(SmallIcon));
+    if (replacedIcon)
+        DestroyIcon(replacedIcon);
+    InvalidateRect(Window, nullptr, TRUE);
+}
+
+// The window's size at another scale, from the one scaled as Windows scales it: where its client
+// area holds the whole layout now, it holds it at the new scale too, whatever the rounding and
+// the frame's own scaling; where the user made it smaller, it stays as much smaller.
+SIZE TMainWindow::SizeAtScale(SIZE scaled, int dotsPerInch) const
+{
+    RECT client;
+    GetClientRect(Window, &client);
+    return GrownToHoldLayout(scaled, dotsPerInch,
+        client.right >= form::Scaled(form::MainWindow.ClientWidth, DotsPerInch),
+        client.bottom >= form::Scaled(form::MainWindow.ClientHeight, DotsPerInch));
 }
 
 HWND TMainWindow::Control(form::TControl control) const
@@ -458,7 +564,8 @@ LRESULT TMainWindow::ControlColour(HDC context, HWND control)
     return reinterpret_cast<LRESULT>(Background);
 }
 
-// The images on the window's colour, their white left out.
+// The images on the window's colour, through their transparency, each at its own size: made for
+// the window's scale, they are never stretched.
 void TMainWindow::DrawImage(const DRAWITEMSTRUCT& item)
 {
     const auto control = ControlWithId(static_cast<int>(item.CtlID));
@@ -467,11 +574,13 @@ void TMainWindow::DrawImage(const DRAWITEMSTRUCT& item)
                                                     : DnArrers;
     FillRect(item.hDC, &item.rcItem, Background);
     BITMAP size;
-    GetObjectW(image, sizeof size, &size);
+    if (!image || !GetObjectW(image, sizeof size, &size))
+        return;
     HDC source = CreateCompatibleDC(item.hDC);
     HGDIOBJ previous = SelectObject(source, image);
-    TransparentBlt(item.hDC, 0, 0, size.bmWidth, size.bmHeight, source, 0, 0, size.bmWidth,
-        size.bmHeight, ImageBackground);
+    const BLENDFUNCTION premultiplied{ AC_SRC_OVER, 0, 0xFF, AC_SRC_ALPHA };
+    AlphaBlend(item.hDC, 0, 0, size.bmWidth, size.bmHeight, source, 0, 0, size.bmWidth,
+        size.bmHeight, premultiplied);
     SelectObject(source, previous);
     DeleteDC(source);
 }
@@ -482,11 +591,11 @@ void TMainWindow::UpdateScrollBars()
     RECT client;
     GetClientRect(Window, &client);
     SCROLLINFO bar{ sizeof bar, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0 };
-    bar.nMax = form::MainWindow.ClientWidth - 1;
+    bar.nMax = form::Scaled(form::MainWindow.ClientWidth, DotsPerInch) - 1;
     bar.nPage = static_cast<UINT>(client.right);
     bar.nPos = ScrollX;
     SetScrollInfo(Window, SB_HORZ, &bar, TRUE);
-    bar.nMax = form::MainWindow.ClientHeight - 1;
+    bar.nMax = form::Scaled(form::MainWindow.ClientHeight, DotsPerInch) - 1;
     bar.nPage = static_cast<UINT>(client.bottom);
     bar.nPos = ScrollY;
     SetScrollInfo(Window, SB_VERT, &bar, TRUE);
@@ -500,10 +609,10 @@ void TMainWindow::Scroll(int bar, int request)
     int position = info.nPos;
     switch (request) {
     case SB_LINEUP:
-        position -= ScrollLine;
+        position -= form::Scaled(ScrollLine, DotsPerInch);
         break;
     case SB_LINEDOWN:
-        position += ScrollLine;
+        position += form::Scaled(ScrollLine, DotsPerInch);
         break;
     case SB_PAGEUP:
         position -= static_cast<int>(info.nPage);

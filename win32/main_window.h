@@ -10,6 +10,7 @@
 
 #include <array>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,8 @@ private:
         HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Receive(UINT message, WPARAM wParam, LPARAM lParam);
     void CreateControls();
+    void ApplyScale();
+    SIZE SizeAtScale(SIZE scaled, int dotsPerInch) const;
     void ShowHint(HWND control, std::string_view hint, bool shown);
     void Command(int id, int notification);
     LRESULT ControlColour(HDC context, HWND control);
@@ -58,13 +61,17 @@ private:
     std::array<HWND, std::size(form::Controls)> Controls{};
     HWND Hints = nullptr;
     HWND LastFocus = nullptr;
+    // What everything is drawn at: the dots per inch of the monitor the window is on.
+    int DotsPerInch = form::DesignDotsPerInch;
     HFONT FormFont = nullptr;
     HFONT TitleFont = nullptr;
+    HICON SmallIcon = nullptr;
     HBRUSH Background = nullptr;
     COLORREF BackgroundColour = 0;
     HBITMAP Logo = nullptr;
     HBITMAP UpArrers = nullptr;
     HBITMAP DnArrers = nullptr;
+    // In pixels of the screen.
     int ScrollX = 0;
     int ScrollY = 0;
     std::string StartFile;

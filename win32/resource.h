@@ -4,9 +4,12 @@
 
 #define KELPO_ICON 1
 #define KELPO_MENU 100
-#define KELPO_LOGO_BITMAP 101
-#define KELPO_UP_ARROWS_BITMAP 102
-#define KELPO_DOWN_ARROWS_BITMAP 103
+
+// The images, as PNG: each made for every scale of KELPO_IMAGE_SCALES, where the one for P % has
+// the image's id plus P (1150 is the logo at 150 %).
+#define KELPO_LOGO_IMAGE 1000
+#define KELPO_UP_ARROWS_IMAGE 2000
+#define KELPO_DOWN_ARROWS_IMAGE 3000
 
 #define ID_INSTRUCTIONS1 300
 #define ID_ABOUT1 301

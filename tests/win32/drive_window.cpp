@@ -2,7 +2,8 @@
 // under Wine needs it: one command per run, its findings on standard output.
 //
 //   drive_window state               every control: name, enabled, visible, checked, text;
-//                                    the focused control
+//                                    the focused control, the screen's dots per inch, the client
+//                                    area, what the fonts need at that scale
 //   drive_window key Tab|Return      the key, pressed in the focused control
 //   drive_window click CONTROL       presses a button or a Function item
 //   drive_window menu ITEM           chooses Introduction or About Quillmesh from Help
@@ -15,8 +16,9 @@
 //   drive_window resize WIDTH HEIGHT gives the window that outer size
 //   drive_window close               closes the window
 //   drive_window gone                succeeds when no Kelpo window is left
-//   drive_window resources PROGRAM   the program's menu captions, version texts, manifest and
-//                                    icon, from its resources
+//   drive_window resources PROGRAM   the program's menu captions, version texts, manifest with
+//                                    its screen-scale settings, icon sizes and image sizes at
+//                                    each scale, from its resources
 //
 // Each command waits for what it needs (the window, a box, a dialog) and, after acting, until
 // the window has handled the action, so that the next command sees its outcome.
@@ -28,12 +30,14 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -47,6 +51,7 @@ constexpr int FileNameCombo = 0x47C;
 constexpr int FileNameEdit = 0x480;
 // The text of a message box.
 constexpr int BoxText = 0xFFFF;
+constexpr int ImageScales[] = { KELPO_IMAGE_SCALES };
 
 [[noreturn]] void Fail(const char* what)
 {
@@ -210,16 +215,86 @@ HWND OwnedDialog(HWND main, bool box)
     return search.Found;
 }
 
+// The types of resource read here, as the resource script names them.
+constexpr int RcData = 10;
+constexpr int GroupIcon = 14;
+constexpr int Manifest = 24;
+
+// The bytes of a resource of the program, or none.
+std::string_view Resource(HMODULE program, int id, int type)
+{
+    HRSRC found = FindResourceW(program, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(type));
+    HGLOBAL loaded = found ? LoadResource(program, found) : nullptr;
+    if (!loaded)
+        return {};
+    return { static_cast<const char*>(LockResource(loaded)), SizeofResource(program, found) };
+}
+
+// The text of the manifest's element of that name.
+std::string ElementText(std::string_view manifest, std::string_view element)
+{
+    std::string tag(1, '<');
+    tag += element;
+    tag += ' ';
+    const std::size_t opening = manifest.find(tag);
+    const std::size_t begins = manifest.find('>', opening);
+    const std::size_t ends = manifest.find('<', begins);
+    if (opening == std::string_view::npos || ends == std::string_view::npos)
+        return {};
+    return std::string(manifest.substr(begins + 1, ends - begins - 1));
+}
+
+// The sizes an icon is drawn in, from its group's entries (0 stands for 256).
+std::string IconSizes(std::string_view group)
+{
+    // The group: reserved, type and count, 16-bit each; then 14 bytes per entry, width first.
+    if (group.size() < 6)
+        return "0";
+    const int count
+        = static_cast<unsigned char>(group[4]) | static_cast<unsigned char>(group[5]) << 8;
+    std::vector<int> sizes;
+    for (int entry = 0; entry < count && 6 + 14 * (entry + 1) <= static_cast<int>(group.size());
+         ++entry) {
+        const int width = static_cast<unsigned char>(group[6 + 14 * entry]);
+        sizes.push_back(width == 0 ? 256 : width);
+    }
+    std::ranges::sort(sizes);
+    std::string listed;
+    for (const int size : sizes) {
+        if (!listed.empty())
+            listed += ',';
+        listed += std::to_string(size);
+    }
+    return listed;
+}
+
+// A PNG's width and height, from its header.
+std::string PngSize(std::string_view png)
+{
+    if (png.size() < 24 || png.substr(1, 3) != "PNG")
+        return "none";
+    const auto number = [png](std::size_t at) {
+        unsigned value = 0;
+        for (std::size_t i = at; i < at + 4; ++i)
+            value = value << 8 | static_cast<unsigned char>(png[i]);
+        return std::to_string(value);
+    };
+    std::string size = number(16);
+    size += 'x';
+    size += number(20);
+    return size;
+}
+
 // Wine keeps a menu in the process that made it, so another process reads the menu the window
 // is given from the program's resources, with the rest of them.
 void Resources(const char* program)
 {
     HMODULE resources = LoadLibraryExA(program, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    HMENU menu = resources ? LoadMenuW(resources, MAKEINTRESOURCEW(KELPO_MENU)) : nullptr;
-    if (!menu)
-        Fail("no menu in the program");
+    if (!resources)
+        Fail("no such program");
+    HMENU menu = LoadMenuW(resources, MAKEINTRESOURCEW(KELPO_MENU));
     std::string items;
-    for (int item = 0; item < GetMenuItemCount(menu); ++item) {
+    for (int item = 0; menu && item < GetMenuItemCount(menu); ++item) {
         wchar_t caption[64] = {};
         GetMenuStringW(menu, item, caption, 64, MF_BYPOSITION);
         items += '|';
@@ -233,10 +308,27 @@ void Resources(const char* program)
             items += Utf8(caption);
         }
     }
-    std::printf("Menu%s\n", items.c_str());
-    std::printf("Manifest|%d\nIcon|%d\n",
-        FindResourceW(resources, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)) ? 1 : 0,
-        FindResourceW(resources, MAKEINTRESOURCEW(KELPO_ICON), MAKEINTRESOURCEW(14)) ? 1 : 0);
+    if (menu)
+        std::printf("Menu%s\n", items.c_str());
+    const std::string_view manifest = Resource(resources, 1, Manifest);
+    std::printf("Manifest|%d\n", manifest.empty() ? 0 : 1);
+    for (const char* setting : { "dpiAware", "dpiAwareness" })
+        if (const std::string value = ElementText(manifest, setting); !value.empty())
+            std::printf("%s|%s\n", setting, value.c_str());
+    std::printf("Icon|%s\n", IconSizes(Resource(resources, KELPO_ICON, GroupIcon)).c_str());
+    for (const auto& [name, image] :
+        { std::pair{ "Logo", KELPO_LOGO_IMAGE }, std::pair{ "UpArrers", KELPO_UP_ARROWS_IMAGE },
+            std::pair{ "DnArrers", KELPO_DOWN_ARROWS_IMAGE } }) {
+        std::string sizes;
+        for (const int scale : ImageScales) {
+            sizes += '|';
+            sizes += std::to_string(scale);
+            sizes += '=';
+            sizes += PngSize(Resource(resources, image + scale, RcData));
+        }
+        if (!Resource(resources, image + ImageScales[0], RcData).empty())
+            std::printf("%s%s\n", name, sizes.c_str());
+    }
 
     std::wstring path = Wide(program);
     std::string version(GetFileVersionInfoSizeW(path.c_str(), nullptr), '\0');
@@ -275,6 +367,60 @@ void Key(HWND main, std::string_view name)
     WaitUntilHandled(main);
 }
 
+// A font of the description at the dots per inch, made as the window makes its own.
+HFONT FontAt(const form::TFontDescription& font, UINT dotsPerInch)
+{
+    return CreateFontW(-form::PixelHeight(font, static_cast<int>(dotsPerInch)), 0, 0, 0, FW_NORMAL,
+        FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+        DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, Wide(font.Family).c_str());
+}
+
+// What the window is drawn at: the dots per inch it answers, its client area, the height of a
+// line in the first field and of one in the form's font at that scale, and for each label and
+// push button the size its caption needs in its font at that scale, with the room the control
+// has for it: a push button's caption wrapped within the button's frame.
+void Scale(HWND main)
+{
+    const UINT dotsPerInch = GetDpiForWindow(main);
+    const auto scaled
+        = [dotsPerInch](int pixels) { return form::Scaled(pixels, static_cast<int>(dotsPerInch)); };
+    RECT client;
+    GetClientRect(main, &client);
+    std::printf("Dpi|%u\nClient|%ld|%ld\n", dotsPerInch, client.right, client.bottom);
+
+    HDC context = CreateCompatibleDC(nullptr);
+    HFONT fonts[] = { FontAt(form::FormFont, dotsPerInch), FontAt(form::TitleFont, dotsPerInch) };
+    HGDIOBJ previous = SelectObject(context, fonts[0]);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(context, &metrics);
+    RECT line{};
+    SendMessageW(
+        ControlOf(main, form::TControl::SeedFile), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&line));
+    std::printf("LineHeight|%ld|%ld\n", line.bottom - line.top, metrics.tmHeight);
+
+    for (const form::TControlDescription& control : form::Controls) {
+        const bool button = control.Kind == form::TControlKind::PushButton;
+        if (!button && control.Kind != form::TControlKind::Label)
+            continue;
+        SelectObject(context, fonts[control.Style == form::TTextStyle::Title ? 1 : 0]);
+        RECT room;
+        GetClientRect(ControlOf(main, control.Control), &room);
+        // A push button's frame and focus rectangle, a few pixels on each side.
+        if (button)
+            InflateRect(&room, -scaled(4), -scaled(3));
+        const std::wstring caption = Wide(control.Caption);
+        RECT needed{ 0, 0, room.right - room.left, 0 };
+        DrawTextW(context, caption.c_str(), static_cast<int>(caption.size()), &needed,
+            DT_CALCRECT | DT_NOPREFIX | (button ? DT_WORDBREAK : DT_SINGLELINE));
+        std::printf("CaptionSize|%s|%ld|%ld|%ld|%ld\n", std::string(control.Name).c_str(),
+            needed.right, needed.bottom, room.right - room.left, room.bottom - room.top);
+    }
+    SelectObject(context, previous);
+    for (HFONT font : fonts)
+        DeleteObject(font);
+    DeleteDC(context);
+}
+
 void State(HWND main)
 {
     std::printf("Caption|%s\n", Text(main).c_str());
@@ -306,6 +452,7 @@ void State(HWND main)
         "Hints|%d\n", hints ? static_cast<int>(SendMessageW(hints, TTM_GETTOOLCOUNT, 0, 0)) : -1);
     const LONG_PTR style = GetWindowLongPtrW(main, GWL_STYLE);
     std::printf("ScrollBars|%d|%d\n", (style & WS_HSCROLL) ? 1 : 0, (style & WS_VSCROLL) ? 1 : 0);
+    Scale(main);
     // The focus order: each tab stop from the first, as Tab would move.
     std::string order;
     HWND first = GetNextDlgTabItem(main, nullptr, FALSE);

@@ -2,9 +2,8 @@
 """The Windows window under Wine, headless, read and driven through window messages.
 
 A helper program (drive_window.exe) reads the controls, presses buttons, answers the message
-boxes and fills in the open dialog, as a person would; the files the window writes are compared
-with the Linux kelpo-cli's for the same files. Every Wine run is time-limited by wine-run, so a
-box nobody expects ends the test instead of hanging it.
+boxes and fills in the open dialog, as a person would; the files the window writes are
+compared with the Linux kelpo-cli's for the same files. Its resources are read back.
 
     usage: window_under_wine.py WINE_RUN KELPO_EXE DRIVE_WINDOW_EXE LINUX_CLI
 """
@@ -15,12 +14,13 @@ import subprocess
 import sys
 import tempfile
 import unittest
-import urllib.parse
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
 
 from designer_form import DesignerForm  # noqa: E402
 from figures import figure_bytes  # noqa: E402
+from kelpo_window import TKelpo, windows_bounds, windows_path  # noqa: E402
 
 WINE_RUN, KELPO, DRIVE, LINUX_CLI = (os.path.abspath(a) for a in sys.argv[1:5])
 
@@ -33,82 +33,6 @@ INTRODUCTION = (
     "Copyright 2026 the Quillmesh project. Free to use and to share, with no warranty.")
 OBJ_FILTER = "Obj Files (*.OBJ)"
 PCF_FILTER = "Poser Coded Figure Files (*.PCF)"
-
-
-def windows_bounds(form, control):
-    """The control's bounds in its window: a group box holds no windows on Windows, and its
-    items lie in its container."""
-    x, y, width, height = control.bounds
-    holder = form.widgets[control.parent]
-    if holder.cls == "QGroupBox":
-        x, y = x + holder.bounds[0], y + holder.bounds[1]
-    return x, y, width, height
-
-
-def windows_path(path):
-    """The path as the Wine program sees it: the Linux root is drive Z:."""
-    return "Z:" + path.replace("/", "\\")
-
-
-class TKelpo:
-    """One kelpo.exe under Wine, and the helper that reads and drives it."""
-
-    def __init__(self, *arguments):
-        self.process = subprocess.Popen([WINE_RUN, KELPO, *arguments], stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                        env=dict(os.environ, KELPO_WINE_TIMEOUT="200"),
-                                        start_new_session=True)
-
-    def drive(self, *arguments):
-        done = subprocess.run([WINE_RUN, DRIVE, *arguments], stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=90)
-        if done.returncode != 0:
-            raise AssertionError(f"drive_window {' '.join(arguments)}: "
-                                 f"{done.stderr.decode(errors='replace').strip()}")
-        return done.stdout.decode().replace("\r\n", "\n")
-
-    def state(self):
-        """Each control by name: enabled, visible, checked, bounds and text."""
-        controls = {}
-        for line in self.drive("state").splitlines():
-            name, *fields = line.split("|")
-            if name in ("Caption", "ScrollBars", "TabOrder", "Focus", "Hints"):
-                controls[name] = fields
-            else:
-                enabled, visible, checked, bounds, text = fields[:4] + ["|".join(fields[4:])]
-                controls[name] = {"enabled": enabled == "1", "visible": visible == "1",
-                                  "checked": checked == "1",
-                                  "bounds": tuple(int(n) for n in bounds.split(",")),
-                                  "text": text}
-        return controls
-
-    def findings(self, *arguments):
-        found = {}
-        for line in self.drive(*arguments).splitlines():
-            key, _, value = line.partition("|")
-            found[key] = value
-        return found
-
-    def click(self, name):
-        self.drive("click", name)
-
-    def box(self, answer):
-        """The message box that is up, answered."""
-        return self.findings("box", answer)
-
-    def open(self, path):
-        """The open dialog that is up, given a path; an empty one cancels it."""
-        return self.findings("open", urllib.parse.quote(path, safe=""))
-
-    def close(self):
-        if self.process.poll() is None:
-            self.drive("close")
-        try:
-            self.process.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            os.killpg(self.process.pid, 9)
-            self.process.wait()
-            raise
 
 
 class WindowUnderWine(unittest.TestCase):
@@ -143,7 +67,7 @@ class WindowUnderWine(unittest.TestCase):
             return f.read()
 
     def start(self, *arguments):
-        kelpo = TKelpo(*arguments)
+        kelpo = TKelpo(WINE_RUN, KELPO, DRIVE, *arguments)
         self.addCleanup(kelpo.close)
         return kelpo
 
@@ -184,10 +108,6 @@ class WindowUnderWine(unittest.TestCase):
         self.assertEqual(kelpo.open("")["Filter"], OBJ_FILTER)
         self.assertEqual(kelpo.state()["SeedFile"]["text"], "")
 
-        self.assertEqual(kelpo.findings("resources", windows_path(KELPO)), {
-            "Menu": "Help|300=Introduction|301=About Quillmesh", "Manifest": "1", "Icon": "1",
-            "FileDescription": "Quillmesh Kelpo", "FileVersion": "1.01",
-            "ProductName": "Quillmesh Kelpo", "OriginalFilename": "kelpo.exe"})
         for item, text in (("About1", ABOUT), ("Instructions1", INTRODUCTION)):
             with self.subTest(menu=item):
                 kelpo.drive("menu", item)
@@ -198,6 +118,27 @@ class WindowUnderWine(unittest.TestCase):
         self.assertEqual(kelpo.state()["ScrollBars"], ["1", "1"])
         kelpo.drive("resize", "442", "446")
         self.assertEqual(kelpo.state()["ScrollBars"], ["0", "0"])
+
+    def test_the_program_carries_its_version_icon_and_images_for_each_scale(self):
+        kelpo = self.start()
+        version = {"FileVersion": "1.01", "ProductName": "Quillmesh Kelpo",
+                   "Icon": "16,20,24,32,40,48,64,256"}
+        found = kelpo.findings("resources", windows_path(KELPO))
+        form = DesignerForm()
+        # Each image made for each scale, as large as its control is there.
+        for image in ("Logo", "UpArrers", "DnArrers"):
+            with self.subTest(image=image):
+                width, height = form.widgets[image].bounds[2:]
+                sizes = dict(entry.split("=") for entry in found.pop(image).split("|"))
+                self.assertEqual(sorted(sizes, key=int), ["100", "125", "150", "200"])
+                for scale, size in sizes.items():
+                    made = [int(n) for n in size.split("x")]
+                    for length, designed in zip(made, (width, height)):
+                        self.assertLessEqual(abs(length - designed * int(scale) / 100), 1, scale)
+        self.assertEqual(found, {
+            **version, "Menu": "Help|300=Introduction|301=About Quillmesh", "Manifest": "1",
+            "dpiAware": "true/pm", "dpiAwareness": "PerMonitorV2, PerMonitor",
+            "FileDescription": "Quillmesh Kelpo", "OriginalFilename": "kelpo.exe"})
 
     def test_encode_then_decode_with_an_amended_name_as_the_linux_build(self):
         kelpo = self.start()

@@ -1,0 +1,115 @@
+"""kelpo.exe under Wine, headless, and the helper that reads and drives it through window messages.
+
+The helper (drive_window.exe) reads the controls, presses buttons, answers the message boxes and fills in the open dialog, as a person would. Every Wine run is time-limited by
+wine-run, so a box nobody expects ends the test instead of hanging it.
+"""
+
+import os
+import subprocess
+import tempfile
+import urllib.parse
+
+# Controls whose findings are not a control's.
+WINDOW_FINDINGS = ("Caption", "ScrollBars", "TabOrder", "Focus", "Hints", "Dpi", "Client",
+                   "LineHeight", "CaptionSize")
+
+
+def wine_environment(prefix=None, display=None):
+    """The environment for wine-run: the prefix it picks or the one given, drawn nowhere or on the
+    X display given."""
+    environment = dict(os.environ)
+    if prefix:
+        environment["KELPO_WINEPREFIX"] = prefix
+    if display:
+        environment["KELPO_WINE_DISPLAY"] = display
+    return environment
+
+
+def windows_bounds(form, control):
+    """The control's bounds in its window: a group box holds no windows on Windows, and its
+    items lie in its container."""
+    x, y, width, height = control.bounds
+    holder = form.widgets[control.parent]
+    if holder.cls == "QGroupBox":
+        x, y = x + holder.bounds[0], y + holder.bounds[1]
+    return x, y, width, height
+
+
+def windows_path(path):
+    """The path as the Wine program sees it: the Linux root is drive Z:."""
+    return "Z:" + path.replace("/", "\\")
+
+
+class TKelpo:
+    """One kelpo.exe under Wine, in the prefix wine-run picks or the one given, drawn nowhere or
+    on the X display given, and the helper that reads and drives it there."""
+
+    def __init__(self, wine_run, kelpo, drive, *arguments, prefix=None, display=None):
+        self.wine_run = wine_run
+        self.drive_exe = drive
+        self.environment = wine_environment(prefix, display)
+        self.process = subprocess.Popen([wine_run, kelpo, *arguments], stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        env=dict(self.environment, KELPO_WINE_TIMEOUT="200"),
+                                        start_new_session=True)
+
+    def drive(self, *arguments):
+        # The output goes through files, which are read once the helper has ended: a Wine
+        # service it happens to start (the desktop, when it is the first program to need one)
+        # inherits them and outlives it, and a pipe would be read until the service ends.
+        with tempfile.TemporaryFile() as output, tempfile.TemporaryFile() as errors:
+            done = subprocess.run([self.wine_run, self.drive_exe, *arguments],
+                                  stdin=subprocess.DEVNULL, stdout=output, stderr=errors,
+                                  timeout=90, env=self.environment)
+            output.seek(0)
+            errors.seek(0)
+            if done.returncode != 0:
+                raise AssertionError(f"drive_window {' '.join(arguments)}: "
+                                     f"{errors.read().decode(errors='replace').strip()}")
+            return output.read().decode().replace("\r\n", "\n")
+
+    def state(self):
+        """Each control by name: enabled, visible, checked, bounds and text; and what the window
+        says of itself, each finding a list (CaptionSize a list per control)."""
+        controls = {}
+        for line in self.drive("state").splitlines():
+            name, *fields = line.split("|")
+            if name == "CaptionSize":
+                controls.setdefault(name, {})[fields[0]] = fields[1:]
+            elif name in WINDOW_FINDINGS:
+                controls[name] = fields
+            else:
+                enabled, visible, checked, bounds, text = fields[:4] + ["|".join(fields[4:])]
+                controls[name] = {"enabled": enabled == "1", "visible": visible == "1",
+                                  "checked": checked == "1",
+                                  "bounds": tuple(int(n) for n in bounds.split(",")),
+                                  "text": text}
+        return controls
+
+    def findings(self, *arguments):
+        found = {}
+        for line in self.drive(*arguments).splitlines():
+            key, _, value = line.partition("|")
+            found[key] = value
+        return found
+
+    def click(self, name):
+        self.drive("click", name)
+
+    def box(self, answer):
+        """The message box that is up, answered."""
+        return self.findings("box", answer)
+
+    def open(self, path):
+        """The open dialog that is up, given a path; an empty one cancels it."""
+        return self.findings("open", urllib.parse.quote(path, safe=""))
+
+    def close(self):
+        if self.process.poll() is None:
+            self.drive("close")
+        try:
+            self.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            os.killpg(self.process.pid, 9)
+            self.process.wait()
+            raise

@@ -1,0 +1,124 @@
+#!/usr/bin/python3
+"""The Windows window at the screen scales most screens are set to, under Wine, headless.
+
+The prefix's screen scale (LogPixels) is set to 96, 120, 144 and 192 dots per inch in turn, and
+the window started at each: every control where the design places it, scaled, and inside the
+client area, which the window is sized to hold; no scroll bar; the fonts at their point size at
+that scale, and every caption whole. The prefix is one of the test's own, so that the other tests
+under Wine keep the design's scale. Wine's display without an X server is 1024 by 768 pixels, too
+small for the window at 200 %, so the window is drawn on an X server of the test's own, in memory,
+of a screen's size at that scale.
+
+    usage: window_scaled_under_wine.py WINE_RUN KELPO_EXE DRIVE_WINDOW_EXE PREFIX
+"""
+
+import os
+import subprocess
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+
+from designer_form import DesignerForm  # noqa: E402
+from kelpo_window import TKelpo, windows_bounds, wine_environment  # noqa: E402
+
+WINE_RUN, KELPO, DRIVE, PREFIX = (os.path.abspath(a) for a in sys.argv[1:5])
+
+# 100, 125, 150 and 200 %.
+SCALES = (96, 120, 144, 192)
+
+
+# A screen at 200 % that holds the window whole, as 2560 by 1600 pixels do at that scale.
+SCREEN = "2560x1600x24"
+
+
+class TPrivateDisplay:
+    """An X server of the test's own, in memory; its number is known once it takes clients."""
+
+    def __enter__(self):
+        read, write = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", SCREEN, "-nolisten", "tcp",
+             "-noreset"], pass_fds=(write,), stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        os.close(write)
+        with os.fdopen(read) as numbers:
+            number = numbers.readline().strip()
+        if not number:
+            self.server.wait(timeout=30)
+            raise RuntimeError(f"Xvfb ended with {self.server.returncode}")
+        return ":" + number
+
+    def __exit__(self, *_):
+        self.server.terminate()
+        self.server.wait(timeout=30)
+
+
+def set_screen_scale(dots_per_inch, display):
+    """The prefix's scale, as the programs started next see it: the Wine server, which keeps the
+    scale its desktop started with, is ended, and wine-run starts it anew."""
+    subprocess.run([WINE_RUN, "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
+                    "/t", "REG_DWORD", "/d", str(dots_per_inch), "/f"],
+                   env=wine_environment(PREFIX, display), stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=120)
+    for server in ("-k", "-w"):
+        subprocess.run(["wineserver", server], env=dict(os.environ, WINEPREFIX=PREFIX),
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=60)
+
+
+class WindowScaledUnderWine(unittest.TestCase):
+    def test_every_control_scales_with_the_screen_and_fits_the_window(self):
+        form = DesignerForm()
+        line_heights = []
+        with TPrivateDisplay() as display:
+            for dots_per_inch in SCALES:
+                with self.subTest(dpi=dots_per_inch):
+                    set_screen_scale(dots_per_inch, display)
+                    kelpo = TKelpo(WINE_RUN, KELPO, DRIVE, prefix=PREFIX, display=display)
+                    try:
+                        line_heights.append(self.check_window(form, kelpo.state(),
+                                                              dots_per_inch))
+                    finally:
+                        kelpo.close()
+        # The font grows with the scale.
+        self.assertEqual(line_heights, sorted(set(line_heights)))
+
+    def check_window(self, form, state, dots_per_inch):
+        self.assertEqual(state["Dpi"], [str(dots_per_inch)])
+        scale = dots_per_inch / 96
+        client_width, client_height = (int(n) for n in state["Client"])
+        for control in form.controls():
+            with self.subTest(control=control.name):
+                designed = [n * scale for n in windows_bounds(form, control)]
+                bounds = state[control.name]["bounds"]
+                # Labels only grow to their text, which shows whole.
+                grows = control.cls == "QLabel" and control.text() is not None
+                for side, (made, wanted) in enumerate(zip(bounds, designed)):
+                    if grows and side == 2:
+                        self.assertGreaterEqual(made, wanted - 1)
+                    else:
+                        self.assertLessEqual(abs(made - wanted), 1, ("left", "top", "width",
+                                                                    "height")[side])
+                # Inside the client area, through the panel it may lie in.
+                left, top = bounds[:2]
+                if control.parent == "Panel1":
+                    left += state["Panel1"]["bounds"][0]
+                    top += state["Panel1"]["bounds"][1]
+                self.assertGreaterEqual(min(left, top), 0)
+                self.assertLessEqual(left + bounds[2], client_width)
+                self.assertLessEqual(top + bounds[3], client_height)
+        for name, (width, height, room_width, room_height) in state["CaptionSize"].items():
+            with self.subTest(caption=name):
+                self.assertLessEqual(int(width), int(room_width))
+                self.assertLessEqual(int(height), int(room_height))
+        self.assertEqual(state["ScrollBars"], ["0", "0"])
+        # A line of the fields is as high as one of the form's font at this scale.
+        line, font_line = state["LineHeight"]
+        self.assertEqual(line, font_line)
+        return int(line)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)
