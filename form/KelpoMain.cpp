@@ -6,10 +6,16 @@
 #include "form/window_description.h"
 #include "names/seed_name.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
 namespace form {
+namespace {
+
+std::size_t IndexOf(TButton button) { return static_cast<std::size_t>(button); }
+
+} // namespace
 
 TForm1::TForm1(TFormView& view, TDialogs& dialogs)
     : View(view)
@@ -21,7 +27,7 @@ void TForm1::FormCreate()
     for (const TField field : Fields)
         View.ShowText(field, Text(field));
     for (const TButton button : Buttons)
-        View.SetEnabled(button, Describe(ControlOf(button)).StartsEnabled);
+        SetEnabled(button, Describe(ControlOf(button)).StartsEnabled);
     for (const TIndicator indicator : Indicators)
         View.SetVisible(indicator, Describe(ControlOf(indicator)).StartsVisible);
 }
@@ -78,6 +84,37 @@ void TForm1::SetText(TField field, std::string text)
     }
 }
 
+// A control that is disabled while it has the focus would leave the keyboard with none, and Tab
+// with nowhere to start: the focus moves on first, to where Tab would take it, as in a dialog.
+void TForm1::SetEnabled(TButton button, bool enabled)
+{
+    ButtonsEnabled[IndexOf(button)] = enabled;
+    if (!enabled && View.FocusedControl() == ControlOf(button))
+        View.Focus(NextEnabledTabStop(ControlOf(button)));
+    View.SetEnabled(button, enabled);
+}
+
+// The tab stops after the control's, from the last one round to the first, passing over the
+// buttons the form holds disabled; the form changes no other control's enabled state.
+TControl TForm1::NextEnabledTabStop(TControl control) const
+{
+    const auto isEnabled = [this](TControl candidate) {
+        return std::ranges::none_of(Buttons, [&](TButton button) {
+            return ControlOf(button) == candidate && !ButtonsEnabled[IndexOf(button)];
+        });
+    };
+    const auto tabStops = static_cast<int>(std::ranges::count_if(
+        Controls, [](const TControlDescription& described) { return described.TabPosition > 0; }));
+    const int from = Describe(control).TabPosition;
+    for (int step = 1; step < tabStops; ++step) {
+        const int position = (from - 1 + step) % tabStops + 1;
+        for (const TControlDescription& candidate : Controls)
+            if (candidate.TabPosition == position && isEnabled(candidate.Control))
+                return candidate.Control;
+    }
+    return control;
+}
+
 void TForm1::FunctiongroupClick()
 {
     Guarded([this] {
@@ -91,8 +128,8 @@ void TForm1::FunctiongroupClick()
         SetText(TField::NewFile, {});
         EncodeMode = encode;
         DecodeMode = !encode;
-        View.SetEnabled(TButton::TransferButton, encode);
-        View.SetEnabled(TButton::DifferenceButton, !encode);
+        SetEnabled(TButton::TransferButton, encode);
+        SetEnabled(TButton::DifferenceButton, !encode);
         View.SetVisible(TIndicator::UpArrers, !encode);
         View.SetVisible(TIndicator::DnArrers, encode);
         // Only Encode forgets the recorded seed name; Decode keeps it on show.
@@ -103,8 +140,7 @@ void TForm1::FunctiongroupClick()
 
 void TForm1::ApplyConvertEnableRule()
 {
-    View.SetEnabled(
-        TButton::ConvertButton, !NewFile.empty() && !SeedFile.empty() && !DiffFile.empty());
+    SetEnabled(TButton::ConvertButton, !NewFile.empty() && !SeedFile.empty() && !DiffFile.empty());
 }
 
 void TForm1::SeedFileChange() { ApplyConvertEnableRule(); }
@@ -187,7 +223,7 @@ void TForm1::ApplyGuardDecision(const names::TGuardDecision& decision, TField fi
     case names::TGuardDecision::TAction::ClearFields:
         SetText(TField::DiffFile, {});
         SetText(TField::NewFile, {});
-        View.SetEnabled(TButton::TransferButton, false);
+        SetEnabled(TButton::TransferButton, false);
         break;
     }
 }
@@ -230,7 +266,7 @@ void TForm1::HideArrows()
     View.SetVisible(TIndicator::DnArrers, false);
 }
 
-void TForm1::DisableConvert() { View.SetEnabled(TButton::ConvertButton, false); }
+void TForm1::DisableConvert() { SetEnabled(TButton::ConvertButton, false); }
 
 void TForm1::ShowProgress(bool visible)
 {

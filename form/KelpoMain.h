@@ -7,6 +7,8 @@
 #include "form/form_view.h"
 #include "names/partner_names.h"
 
+#include <array>
+#include <iterator>
 #include <string>
 
 namespace form {
@@ -55,6 +57,8 @@ private:
 
     std::string& Text(TField field);
     void SetText(TField field, std::string text);
+    void SetEnabled(TButton button, bool enabled);
+    TControl NextEnabledTabStop(TControl control) const;
     void ApplyConvertEnableRule();
     void ApplyGuardDecision(const names::TGuardDecision& decision, TField field);
     engine::TRunRequest CurrentRequest() const;
@@ -78,6 +82,7 @@ private:
     std::string NewFile;
     std::string DiffFile;
     std::string Originalseed;
+    std::array<bool, std::size(Buttons)> ButtonsEnabled{};
     // A run reports the bar on every block; the view hears of changes only.
     bool ProgressVisible = false;
     int ProgressPosition = 0;

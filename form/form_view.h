@@ -1,9 +1,13 @@
 // What the window's behaviour asks of the controls of a front end, in no toolkit's terms.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace form {
+
+// Every control of the window, as window_description.h describes them.
+enum class TControl;
 
 // The four text fields. The user cannot type into any of them: the form puts every text there.
 enum class TField { SeedFile, NewFile, DiffFile, Originalseed };
@@ -23,8 +27,9 @@ inline constexpr TIndicator Indicators[]
 enum class TFunctionItem { None, Encode, Decode };
 
 // Implemented by each front end with its controls, and by the tests' fake. The form changes a
-// control only through these calls and reads back nothing but the Function group's selection;
-// every call changes what the control shows, so none of them may notify the form in turn.
+// control only through these calls and reads back nothing but the Function group's selection and
+// where the focus is; every call changes what the control shows, so none of them may notify the
+// form in turn.
 class TFormView
 {
 public:
@@ -43,6 +48,10 @@ public:
     virtual TFunctionItem SelectedFunction() const = 0;
     // Shows the item as selected, as the user's click would, but without its click's event.
     virtual void SelectFunction(TFunctionItem item) = 0;
+    // The control that has the keyboard focus, when one of the window's controls has it.
+    virtual std::optional<TControl> FocusedControl() const = 0;
+    // Gives the control the keyboard focus, as Tab would.
+    virtual void Focus(TControl control) = 0;
     // Closes the main window, which ends the program.
     virtual void Close() = 0;
 };

@@ -189,6 +189,21 @@ void TMainWindow::SelectFunction(form::TFunctionItem item)
     ui->DecodeItem->setChecked(item == form::TFunctionItem::Decode);
 }
 
+// The window's focus widget, also while a box has the focus: the one it gets back.
+std::optional<form::TControl> TMainWindow::FocusedControl() const
+{
+    const QWidget* focused = focusWidget();
+    for (const form::TControlDescription& control : form::Controls)
+        if (focused && focused->objectName() == Utf8ToQt(control.Name))
+            return control.Control;
+    return std::nullopt;
+}
+
+void TMainWindow::Focus(form::TControl control)
+{
+    Widget<QWidget>(control)->setFocus(Qt::TabFocusReason);
+}
+
 void TMainWindow::Close() { close(); }
 
 void TMainWindow::OpenDifferenceFileWhenShown(std::string path)

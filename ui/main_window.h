@@ -34,6 +34,8 @@ public:
     void SetProgress(int percent) override;
     form::TFunctionItem SelectedFunction() const override;
     void SelectFunction(form::TFunctionItem item) override;
+    std::optional<form::TControl> FocusedControl() const override;
+    void Focus(form::TControl control) override;
     void Close() override;
 
     // Started with a difference file: hands it to the form once the event loop runs, so that its

@@ -344,11 +344,11 @@ LRESULT TMainWindow::Receive(UINT message, WPARAM wParam, LPARAM lParam)
         UpdateScrollBars();
         return 0;
     // The focus comes back to the control that had it, at first the first field, as in a
-    // dialog.
+    // dialog: activated, the window is given the focus, which it passes on.
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE)
             LastFocus = GetFocus();
-        return 0;
+        return DefWindowProcW(Window, message, wParam, lParam);
     case WM_SETFOCUS:
         SetFocus(LastFocus && IsChild(Window, LastFocus) && IsWindowEnabled(LastFocus)
                 ? LastFocus
@@ -704,6 +704,16 @@ void TMainWindow::SelectFunction(form::TFunctionItem item)
     SendMessageW(Control(form::TControl::DecodeItem), BM_SETCHECK,
         item == form::TFunctionItem::Decode ? BST_CHECKED : BST_UNCHECKED, 0);
 }
+
+std::optional<form::TControl> TMainWindow::FocusedControl() const
+{
+    HWND focused = GetFocus();
+    if (!focused || !IsChild(Window, focused))
+        return std::nullopt;
+    return ControlWithId(GetDlgCtrlID(focused));
+}
+
+void TMainWindow::Focus(form::TControl control) { SetFocus(Control(control)); }
 
 void TMainWindow::Close() { DestroyWindow(Window); }
 

@@ -38,6 +38,8 @@ public:
     void SetProgress(int percent) override;
     form::TFunctionItem SelectedFunction() const override;
     void SelectFunction(form::TFunctionItem item) override;
+    std::optional<form::TControl> FocusedControl() const override;
+    void Focus(form::TControl control) override;
     void Close() override;
 
 private:

@@ -261,6 +261,38 @@ TEST_F(Form1Test, CancelInEncodeKeepsFigureFileDisabledUntilDecodeThenEncode)
     EXPECT_TRUE(Enabled(TButton::TransferButton));
 }
 
+// Whatever disables the button the keyboard was on, the focus goes on to the next control Tab
+// reaches that is enabled, as a dialog moves it; a button disabled elsewhere leaves it alone.
+TEST_F(Form1Test, DisablingTheFocusedButtonMovesTheFocusToTheNextEnabledControl)
+{
+    using form::TControl;
+    ChooseSeed(Obj("seed.obj"));
+    Obj("robot.pcf", "an earlier difference");
+    Select(TFunctionItem::Encode);
+    View.Focus(TControl::TransferButton);
+    Dialogs.PromptAnswers.push_back(TPromptAnswer::Cancel);
+    ChooseFigure(Obj("robot.obj"));
+    ASSERT_FALSE(Enabled(TButton::TransferButton));
+    EXPECT_EQ(View.Focused, TControl::NewFile) << "Cancel at the question";
+
+    View.Focus(TControl::DifferenceButton);
+    Select(TFunctionItem::Decode);
+    Select(TFunctionItem::Encode);
+    EXPECT_EQ(View.Focused, TControl::Originalseed) << "Encode, from Difference File";
+
+    Select(TFunctionItem::Decode);
+    ChooseDifference(Pcf("other.pcf", "another seed.obj"));
+    ASSERT_TRUE(Enabled(TButton::ConvertButton));
+    View.Focus(TControl::ConvertButton);
+    Form.ConvertButtonClick();
+    ASSERT_EQ(Dialogs.Events.back(), "notice Wrong Seed File");
+    EXPECT_EQ(View.Focused, TControl::ExitButton) << "Wrong Seed File, from Convert";
+
+    View.Focus(TControl::SeedButton);
+    Select(TFunctionItem::Encode);
+    EXPECT_EQ(View.Focused, TControl::SeedButton) << "Difference File disabled elsewhere";
+}
+
 TEST_F(Form1Test, DifferenceFileShowsRecordedSeedAndDerivesFigureName)
 {
     const std::string pcf = Pcf("robot.pcf");

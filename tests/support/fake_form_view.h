@@ -1,11 +1,13 @@
 // A view that keeps what the form shows in it, starting as the window's description has it, and
-// whose Function group selection the test sets as the user's click would.
+// whose Function group selection and focus the test sets as the user's click would. Like the
+// toolkits' controls, a button disabled while it has the focus takes it away from every control.
 #pragma once
 
 #include "form/form_view.h"
 #include "form/window_description.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 class TFakeFormView : public form::TFormView
@@ -14,6 +16,7 @@ public:
     form::TFunctionItem Selected = form::TFunctionItem::None;
     int Progress = 0;
     bool Closed = false;
+    std::optional<form::TControl> Focused;
 
     TFakeFormView()
     {
@@ -36,6 +39,8 @@ public:
     void SetEnabled(form::TButton button, bool enabled) override
     {
         ButtonsEnabled[Index(button)] = enabled;
+        if (!enabled && Focused == form::ControlOf(button))
+            Focused.reset();
     }
     void SetVisible(form::TIndicator indicator, bool visible) override
     {
@@ -44,6 +49,8 @@ public:
     void SetProgress(int percent) override { Progress = percent; }
     form::TFunctionItem SelectedFunction() const override { return Selected; }
     void SelectFunction(form::TFunctionItem item) override { Selected = item; }
+    std::optional<form::TControl> FocusedControl() const override { return Focused; }
+    void Focus(form::TControl control) override { Focused = control; }
     void Close() override { Closed = true; }
 
 private:

@@ -6,10 +6,12 @@
 #include "ui/main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +97,49 @@ TEST_F(MainWindowWiringTest, EverySignalReachesItsHandler)
 
     EXPECT_EQ(Click("ExitButton"), TEvents{});
     EXPECT_FALSE(Window.isVisible());
+}
+
+// The button the keyboard was on is disabled by what it did: the focus goes on to the next
+// control Tab reaches, and Tab and Shift+Tab go on from there.
+TEST_F(MainWindowWiringTest, TheKeyboardKeepsAControlAfterTheQuestionAndWrongSeedFile)
+{
+    Window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+    const auto focused = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "";
+    };
+    const auto press = [this](const char* name, const std::string& chosen = {}) {
+        Control(name)->setFocus();
+        return Click(name, chosen);
+    };
+    const std::string seed = Scratch.Write("seed.obj", "v 1 2 3\n");
+    const std::string figure = Scratch.Write("robot.obj", "v 1 2 4\n");
+    Click("SeedButton", seed);
+    Click("EncodeItem");
+    Click("TransferButton", figure);
+    Click("ConvertButton");
+
+    // robot.pcf exists now: the question.
+    Dialogs.PromptAnswers = { platform::TPromptAnswer::Cancel };
+    press("TransferButton", figure);
+    ASSERT_FALSE(Enabled("TransferButton"));
+    EXPECT_EQ(focused(), "NewFile") << "Cancel at the question";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(focused(), "ExitButton") << "Convert is disabled too";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(focused(), "NewFile");
+
+    Click("DecodeItem");
+    Dialogs.PromptAnswers = { platform::TPromptAnswer::Yes };
+    Click("DifferenceButton", Scratch.Path("robot.pcf"));
+    Click("SeedButton", Scratch.Write("other.obj", "v 1 2 5\n"));
+    ASSERT_TRUE(Enabled("ConvertButton"));
+    EXPECT_EQ(press("ConvertButton"), (TEvents{ "beep", "notice Wrong Seed File" }));
+    ASSERT_FALSE(Enabled("ConvertButton"));
+    EXPECT_EQ(focused(), "ExitButton") << "Wrong Seed File";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_NE(focused(), "ExitButton");
+    EXPECT_NE(focused(), "");
 }
 
 TEST_F(MainWindowWiringTest, ViewShowsWhatTheFormSaysInTheControlItNames)

@@ -4,11 +4,13 @@
 //   drive_window state               every control: name, enabled, visible, checked, text;
 //                                    the focused control, the screen's dots per inch, the client
 //                                    area, what the fonts need at that scale
-//   drive_window key Tab|Return      the key, pressed in the focused control
+//   drive_window key Tab|ShiftTab|Return
+//                                    the key, pressed in the focused control
 //   drive_window click CONTROL       presses a button or a Function item
 //   drive_window menu ITEM           chooses Introduction or About Quillmesh from Help
 //   drive_window box ANSWER          the message box that is up: caption, text, buttons and the
-//                                    default one; answers it with OK, Yes, No or Cancel
+//                                    default one; answers it with OK, Yes, No or Cancel, or with
+//                                    the Escape key
 //   drive_window open PATH           the open dialog that is up: its filters, the name it
 //                                    offers, whether the read-only box shows; chooses PATH,
 //                                    or cancels for an empty one; PATH is UTF-8 with %XX
@@ -354,16 +356,49 @@ HWND FocusOf(HWND main)
     return thread.hwndFocus;
 }
 
-// A key as the window's thread gets it from the keyboard: to the focused control, through the
-// message loop.
+// A key pressed in the window that has the focus, through the window's message loop, which
+// posted keys reach in their order.
+void Post(HWND focused, WPARAM key)
+{
+    PostMessageW(focused, WM_KEYDOWN, key, 1);
+    PostMessageW(focused, WM_KEYUP, key, 1 | (1u << 30) | (1u << 31));
+}
+
+// Keys as the keyboard types them, with a key held while the others are pressed: through the
+// system's input, so that the window sees the held key down.
+void Type(WORD held, std::initializer_list<WORD> keys)
+{
+    std::vector<INPUT> inputs;
+    const auto add = [&inputs](WORD key, bool up) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key;
+        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        inputs.push_back(input);
+    };
+    add(held, false);
+    for (const WORD key : keys) {
+        add(key, false);
+        add(key, true);
+    }
+    add(held, true);
+    if (SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) != inputs.size())
+        Fail("the keys were not typed");
+}
+
+// A key as the window's thread gets it from the keyboard: to the focused control. Typed keys
+// come after the posted messages a wait sends, so Shift+Tab is waited for by the focus moving.
 void Key(HWND main, std::string_view name)
 {
-    const WPARAM key = name == "Tab" ? VK_TAB : VK_RETURN;
     HWND focused = FocusOf(main);
     if (!focused)
         Fail("nothing has the focus");
-    PostMessageW(focused, WM_KEYDOWN, key, 1);
-    PostMessageW(focused, WM_KEYUP, key, 1 | (1u << 30) | (1u << 31));
+    if (name == "ShiftTab") {
+        Type(VK_SHIFT, { VK_TAB });
+        WaitFor([main, focused] { return FocusOf(main) != focused; }, "Shift+Tab moved nothing");
+        return;
+    }
+    Post(focused, name == "Tab" ? VK_TAB : VK_RETURN);
     WaitUntilHandled(main);
 }
 
@@ -468,6 +503,8 @@ void State(HWND main)
 
 int AnswerId(std::string_view answer)
 {
+    if (answer == "Escape")
+        return IDCANCEL;
     if (answer == "OK")
         return IDOK;
     if (answer == "Yes")
@@ -497,6 +534,12 @@ void Box(HWND main, std::string_view answer)
             button && (GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
             defaultId = AnswerId(name);
     std::printf("Default|%d\n", defaultId);
+    if (answer == "Escape") {
+        Post(FocusOf(box), VK_ESCAPE);
+        WaitFor([box] { return !IsWindow(box); }, "Escape leaves the box up");
+        WaitUntilHandled(main);
+        return;
+    }
     HWND button = GetDlgItem(box, AnswerId(answer));
     if (!button)
         Fail("the box has no such button");

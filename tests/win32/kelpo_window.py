@@ -1,6 +1,7 @@
 """kelpo.exe under Wine, headless, and the helper that reads and drives it through window messages.
 
-The helper (drive_window.exe) reads the controls, presses buttons, answers the message boxes and fills in the open dialog, as a person would. Every Wine run is time-limited by
+The helper (drive_window.exe) reads the controls, presses buttons and keys, answers the message
+boxes and fills in the open dialog, as a person would. Every Wine run is time-limited by
 wine-run, so a box nobody expects ends the test instead of hanging it.
 """
 

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """The Windows window under Wine, headless, read and driven through window messages.
 
-A helper program (drive_window.exe) reads the controls, presses buttons, answers the message
-boxes and fills in the open dialog, as a person would; the files the window writes are
+A helper program (drive_window.exe) reads the controls, presses buttons and keys, answers the
+message boxes and fills in the open dialog, as a person would; the files the window writes are
 compared with the Linux kelpo-cli's for the same files. Its resources are read back.
 
     usage: window_under_wine.py WINE_RUN KELPO_EXE DRIVE_WINDOW_EXE LINUX_CLI
@@ -139,6 +139,40 @@ class WindowUnderWine(unittest.TestCase):
             **version, "Menu": "Help|300=Introduction|301=About Quillmesh", "Manifest": "1",
             "dpiAware": "true/pm", "dpiAwareness": "PerMonitorV2, PerMonitor",
             "FileDescription": "Quillmesh Kelpo", "OriginalFilename": "kelpo.exe"})
+
+    def test_the_keyboard_keeps_a_control_after_the_question_and_wrong_seed_file(self):
+        shutil.copy(os.path.join(self.expected, "figure.pcf"), self.folder)
+        kelpo = self.start()
+        kelpo.click("EncodeItem")
+        kelpo.click("SeedButton")
+        kelpo.open(windows_path(self.path("seed.obj")))
+        # Figure File, pressed, has the focus; Escape at the question disables it.
+        kelpo.click("TransferButton")
+        kelpo.open(windows_path(self.path("figure.obj")))
+        self.assertEqual(kelpo.box("Escape")["Text"], "Difference File already exists. Overwrite?")
+        state = kelpo.state()
+        self.assertFalse(state["TransferButton"]["enabled"])
+        # NewFile, the next control Tab reaches; on to Exit past the disabled Convert, and back.
+        self.assertEqual(state["Focus"], ["208"])
+        kelpo.drive("key", "Tab")
+        self.assertEqual(kelpo.state()["Focus"], ["210"])
+        kelpo.drive("key", "ShiftTab")
+        self.assertEqual(kelpo.state()["Focus"], ["208"])
+
+        kelpo.click("DecodeItem")
+        kelpo.click("DifferenceButton")
+        kelpo.open(windows_path(self.path("figure.pcf")))
+        kelpo.box("Yes")
+        kelpo.click("SeedButton")
+        kelpo.open(windows_path(self.path("other.obj")))
+        kelpo.click("ConvertButton")
+        self.assertEqual(kelpo.box("OK")["Text"], "Wrong Seed File")
+        state = kelpo.state()
+        self.assertFalse(state["ConvertButton"]["enabled"])
+        # Exit, the next control after Convert; Tab goes on from there.
+        self.assertEqual(state["Focus"], ["210"])
+        kelpo.drive("key", "Tab")
+        self.assertNotIn(kelpo.state()["Focus"], (["210"], ["0"]))
 
     def test_encode_then_decode_with_an_amended_name_as_the_linux_build(self):
         kelpo = self.start()
