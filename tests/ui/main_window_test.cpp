@@ -188,11 +188,23 @@ TEST_F(MainWindowTest, WindowHasItsCaptionPlaceAndMenu)
 
     const auto menus = Window.menuBar()->actions();
     ASSERT_EQ(menus.size(), 1);
-    EXPECT_EQ(menus[0]->text(), "Help");
+    // Help, with H for Alt+H.
+    EXPECT_EQ(menus[0]->text(), "&Help");
     const auto items = menus[0]->menu()->actions();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0]->text(), "Introduction");
     EXPECT_EQ(items[1]->text(), "About Quillmesh");
+}
+
+TEST_F(MainWindowTest, AltAndTheMnemonicOpenTheHelpMenu)
+{
+    Window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+    QMenu* help = Window.menuBar()->actions().front()->menu();
+    ASSERT_FALSE(help->isVisible());
+    QTest::keyClick(&Window, Qt::Key_H, Qt::AltModifier);
+    EXPECT_TRUE(help->isVisible());
+    help->close();
 }
 
 TEST_F(MainWindowTest, SmallWindowScrollsAndControlsKeepTheirPlaces)

@@ -6,6 +6,8 @@
 //                                    area, what the fonts need at that scale
 //   drive_window key Tab|ShiftTab|Return
 //                                    the key, pressed in the focused control
+//   drive_window mnemonic KEY        Alt and the key, as typed: whether a menu opened; Escape
+//                                    then closes it
 //   drive_window click CONTROL       presses a button or a Function item
 //   drive_window menu ITEM           chooses Introduction or About Quillmesh from Help
 //   drive_window box ANSWER          the message box that is up: caption, text, buttons and the
@@ -402,6 +404,39 @@ void Key(HWND main, std::string_view name)
     WaitUntilHandled(main);
 }
 
+// The menu that the window's thread shows, if it shows one.
+HWND OpenMenu(HWND main)
+{
+    const DWORD thread = GetWindowThreadProcessId(main, nullptr);
+    HWND menu = nullptr;
+    while ((menu = FindWindowExW(nullptr, menu, L"#32768", nullptr)))
+        if (IsWindowVisible(menu) && GetWindowThreadProcessId(menu, nullptr) == thread)
+            return menu;
+    return nullptr;
+}
+
+bool InMenuMode(HWND main)
+{
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof thread;
+    GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &thread);
+    return (thread.flags & GUI_INMENUMODE) != 0;
+}
+
+// Alt and the key: the menu it opens is shown, as the menu loop shows it, until Escape closes it
+// and Escape again leaves the menu bar.
+void Mnemonic(HWND main, char key)
+{
+    Type(VK_MENU, { static_cast<WORD>(key) });
+    const bool opened = WaitFor([main] { return OpenMenu(main) != nullptr; }, "no menu opened");
+    std::printf("Opened|%d\n", opened ? 1 : 0);
+    Post(OpenMenu(main), VK_ESCAPE);
+    WaitFor([main] { return OpenMenu(main) == nullptr; }, "the menu stays open");
+    Post(main, VK_ESCAPE);
+    WaitFor([main] { return !InMenuMode(main); }, "the menu bar keeps the keyboard");
+    WaitUntilHandled(main);
+}
+
 // A font of the description at the dots per inch, made as the window makes its own.
 HFONT FontAt(const form::TFontDescription& font, UINT dotsPerInch)
 {
@@ -611,6 +646,8 @@ int main(int argc, char* argv[])
         WaitUntilHandled(main);
     } else if (command == "key" && argc == 3) {
         Key(main, argv[2]);
+    } else if (command == "mnemonic" && argc == 3) {
+        Mnemonic(main, argv[2][0]);
     } else if (command == "close") {
         PostMessageW(main, WM_CLOSE, 0, 0);
     } else {

@@ -108,6 +108,9 @@ class WindowUnderWine(unittest.TestCase):
         self.assertEqual(kelpo.open("")["Filter"], OBJ_FILTER)
         self.assertEqual(kelpo.state()["SeedFile"]["text"], "")
 
+        # Alt+H opens Help; Escape closes it, and the keyboard is the window's again.
+        self.assertEqual(kelpo.findings("mnemonic", "H"), {"Opened": "1"})
+        self.assertEqual(kelpo.state()["Focus"], ["206"])
         for item, text in (("About1", ABOUT), ("Instructions1", INTRODUCTION)):
             with self.subTest(menu=item):
                 kelpo.drive("menu", item)
@@ -136,7 +139,7 @@ class WindowUnderWine(unittest.TestCase):
                     for length, designed in zip(made, (width, height)):
                         self.assertLessEqual(abs(length - designed * int(scale) / 100), 1, scale)
         self.assertEqual(found, {
-            **version, "Menu": "Help|300=Introduction|301=About Quillmesh", "Manifest": "1",
+            **version, "Menu": "&Help|300=Introduction|301=About Quillmesh", "Manifest": "1",
             "dpiAware": "true/pm", "dpiAwareness": "PerMonitorV2, PerMonitor",
             "FileDescription": "Quillmesh Kelpo", "OriginalFilename": "kelpo.exe"})
 
