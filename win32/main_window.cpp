@@ -387,11 +387,22 @@ void TMainWindow::CreateControls()
         const DWORD style = StyleOf(*control, previous[panel], firstTabStop);
         previous[panel] = control;
 
+        HWND holder = panel ? Control(*panel) : Window;
+        const std::wstring accessibleName = ToWide(form::AccessibleNameOf(control->Control));
+        // A screen reader names a field or a progress bar after the label just before it,
+        // which need not show, as Microsoft's guidance for naming controls describes.
+        if (control->Kind == form::TControlKind::Field
+            || control->Kind == form::TControlKind::ProgressBar)
+            CreateWindowExW(0, WC_STATICW, accessibleName.c_str(), WS_CHILD | SS_LEFT, 0, 0, 0, 0,
+                holder, nullptr, Instance, nullptr);
+        // An image or a panel shows no text, so its text is free to name it.
+        const bool showsNoText = control->Kind == form::TControlKind::Image
+            || control->Kind == form::TControlKind::Panel;
         const TNativeControl native = NativeControl(control->Kind);
         HWND created = CreateWindowExW(native.ExtendedStyle, native.Class,
-            ToWide(control->Caption).c_str(), style, 0, 0, 0, 0, panel ? Control(*panel) : Window,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(control->Control))), Instance,
-            nullptr);
+            showsNoText ? accessibleName.c_str() : ToWide(control->Caption).c_str(), style, 0, 0, 0,
+            0, holder, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(control->Control))),
+            Instance, nullptr);
         Controls[static_cast<std::size_t>(control->Control)] = created;
         if (control->Kind == form::TControlKind::GroupBox)
             SetWindowSubclass(created, GroupBoxProcedure, 0, 0);

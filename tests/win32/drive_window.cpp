@@ -3,7 +3,7 @@
 //
 //   drive_window state               every control: name, enabled, visible, checked, text;
 //                                    the focused control, the screen's dots per inch, the client
-//                                    area, what the fonts need at that scale
+//                                    area, what the fonts need at that scale, the fields' labels
 //   drive_window key Tab|ShiftTab|Return
 //                                    the key, pressed in the focused control
 //   drive_window mnemonic KEY        Alt and the key, as typed: whether a menu opened; Escape
@@ -448,7 +448,9 @@ HFONT FontAt(const form::TFontDescription& font, UINT dotsPerInch)
 // What the window is drawn at: the dots per inch it answers, its client area, the height of a
 // line in the first field and of one in the form's font at that scale, and for each label and
 // push button the size its caption needs in its font at that scale, with the room the control
-// has for it: a push button's caption wrapped within the button's frame.
+// has for it: a push button's caption wrapped within the button's frame. Then, for each field,
+// the window just before it, where a screen reader looks for the field's name: its class,
+// whether it shows, and its text.
 void Scale(HWND main)
 {
     const UINT dotsPerInch = GetDpiForWindow(main);
@@ -489,6 +491,18 @@ void Scale(HWND main)
     for (HFONT font : fonts)
         DeleteObject(font);
     DeleteDC(context);
+
+    for (const form::TControlDescription& control : form::Controls) {
+        if (control.Kind != form::TControlKind::Field)
+            continue;
+        HWND before = GetWindow(ControlOf(main, control.Control), GW_HWNDPREV);
+        wchar_t className[16] = {};
+        if (before)
+            GetClassNameW(before, className, 16);
+        std::printf("LabelledBy|%s|%s|%d|%s\n", std::string(control.Name).c_str(),
+            Utf8(className).c_str(), before && IsWindowVisible(before) ? 1 : 0,
+            before ? Text(before).c_str() : "");
+    }
 }
 
 void State(HWND main)

@@ -12,7 +12,7 @@ import urllib.parse
 
 # Controls whose findings are not a control's.
 WINDOW_FINDINGS = ("Caption", "ScrollBars", "TabOrder", "Focus", "Hints", "Dpi", "Client",
-                   "LineHeight", "CaptionSize")
+                   "LineHeight", "CaptionSize", "LabelledBy")
 
 
 def wine_environment(prefix=None, display=None):
@@ -71,11 +71,11 @@ class TKelpo:
 
     def state(self):
         """Each control by name: enabled, visible, checked, bounds and text; and what the window
-        says of itself, each finding a list (CaptionSize a list per control)."""
+        says of itself, each finding a list (CaptionSize and LabelledBy a list per control)."""
         controls = {}
         for line in self.drive("state").splitlines():
             name, *fields = line.split("|")
-            if name == "CaptionSize":
+            if name in ("CaptionSize", "LabelledBy"):
                 controls.setdefault(name, {})[fields[0]] = fields[1:]
             elif name in WINDOW_FINDINGS:
                 controls[name] = fields

@@ -177,6 +177,16 @@ class WindowUnderWine(unittest.TestCase):
         kelpo.drive("key", "Tab")
         self.assertNotIn(kelpo.state()["Focus"], (["210"], ["0"]))
 
+    def test_screen_readers_find_each_field_named_as_in_the_qt_window(self):
+        kelpo = self.start()
+        form = DesignerForm()
+        labels = kelpo.state()["LabelledBy"]
+        for field in ("SeedFile", "NewFile", "DiffFile", "Originalseed"):
+            with self.subTest(field=field):
+                # The label just before it, which need not show.
+                self.assertEqual(labels[field],
+                                 ["Static", "0", form.widgets[field].properties["accessibleName"]])
+
     def test_encode_then_decode_with_an_amended_name_as_the_linux_build(self):
         kelpo = self.start()
         kelpo.click("EncodeItem")
