@@ -18,8 +18,6 @@
 #include <QStyleOptionButton>
 #include <QTimer>
 
-#include <cmath>
-
 // The images live in a static library, whose resources nothing else would pull in.
 static void LoadWindowImages() { Q_INIT_RESOURCE(ui); }
 
@@ -33,22 +31,26 @@ void FitLabel(QLabel* label)
     label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
 }
 
-// A button keeps its size; a caption wider than the style's room for it is condensed just
-// enough to fit.
+// A button keeps its size; a caption wider than the style's room for it goes on over as many
+// lines as it needs, broken at its spaces, as a Windows button wraps it.
 void FitCaption(QPushButton* button)
 {
-    const double textWidth = QFontMetricsF(button->font()).horizontalAdvance(button->text());
+    const QFontMetricsF metrics(button->font());
     QStyleOptionButton captionless;
     captionless.initFrom(button);
     const int margins = button->style()
                             ->sizeFromContents(QStyle::CT_PushButton, &captionless, {}, button)
                             .width();
     const double available = button->width() - margins;
-    if (textWidth <= available)
-        return;
-    QFont condensed = button->font();
-    condensed.setStretch(static_cast<int>(std::floor(100 * available / textWidth)));
-    button->setFont(condensed);
+    QStringList lines;
+    for (const QString& word : button->text().split(QLatin1Char(' '))) {
+        const QString joined = QLatin1Char(' ') + word;
+        if (!lines.isEmpty() && metrics.horizontalAdvance(lines.last() + joined) <= available)
+            lines.last() += joined;
+        else
+            lines.append(word);
+    }
+    button->setText(lines.join(QLatin1Char('\n')));
 }
 
 // The white titles were drawn for the classic grey dialog colour: the window keeps the system's

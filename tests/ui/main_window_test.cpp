@@ -88,7 +88,9 @@ TEST_F(MainWindowTest, EveryControlStartsAsDesigned)
         } else {
             EXPECT_EQ(widget->width(), c.Bounds.Width);
         }
-        EXPECT_EQ(TextOf(widget), ui::Utf8ToQt(c.Caption));
+        // A button's caption may go over more than one line.
+        EXPECT_EQ(
+            TextOf(widget).replace(QLatin1Char('\n'), QLatin1Char(' ')), ui::Utf8ToQt(c.Caption));
         EXPECT_EQ(widget->toolTip(), ui::Utf8ToQt(c.Hint));
         EXPECT_EQ(widget->isEnabled(), c.StartsEnabled);
         EXPECT_EQ(widget->isVisible(), c.StartsVisible);
@@ -109,6 +111,8 @@ TEST_F(MainWindowTest, EveryControlStartsAsDesigned)
     EXPECT_EQ(progress->maximum(), 100);
 }
 
+// Every caption shows whole: a label's on one line, a button's on as few lines as it needs,
+// broken at spaces only where the next word would not fit, and within the button's frame.
 TEST_F(MainWindowTest, EveryTextFitsItsControl)
 {
     for (const auto* control : ControlsOfKind(form::TControlKind::Label)) {
@@ -117,15 +121,28 @@ TEST_F(MainWindowTest, EveryTextFitsItsControl)
             << control->Name;
     }
     for (const auto* control : ControlsOfKind(form::TControlKind::PushButton)) {
+        SCOPED_TRACE(control->Name);
         auto* button = Control<QPushButton>(NameOf(*control));
         QStyleOptionButton captionless;
         captionless.initFrom(button);
         const int margins = button->style()
                                 ->sizeFromContents(QStyle::CT_PushButton, &captionless, {}, button)
                                 .width();
-        EXPECT_LE(QFontMetricsF(button->font()).horizontalAdvance(button->text()) + margins,
-            button->width())
-            << control->Name;
+        const QRect frame
+            = button->style()->subElementRect(QStyle::SE_PushButtonContents, &captionless, button);
+        const QFontMetricsF metrics(button->font());
+        const QStringList lines = button->text().split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.join(QLatin1Char(' ')), ui::Utf8ToQt(control->Caption));
+        for (qsizetype line = 0; line < lines.size(); ++line) {
+            EXPECT_LE(metrics.horizontalAdvance(lines[line]) + margins, button->width());
+            if (line > 0) {
+                const QString longer = lines[line - 1] + QLatin1Char(' ')
+                    + lines[line].section(QLatin1Char(' '), 0, 0);
+                EXPECT_GT(metrics.horizontalAdvance(longer) + margins, button->width())
+                    << "broken where it would fit";
+            }
+        }
+        EXPECT_LE(lines.size() * metrics.lineSpacing(), frame.height());
     }
 }
 
