@@ -3,9 +3,10 @@
 
 A helper program (drive_window.exe) reads the controls, presses buttons and keys, answers the
 message boxes and fills in the open dialog, as a person would; the files the window writes are
-compared with the Linux kelpo-cli's for the same files. Its resources are read back.
+compared with the Linux kelpo-cli's for the same files. The resources of both programs, kelpo.exe
+and kelpo-cli.exe, are read back.
 
-    usage: window_under_wine.py WINE_RUN KELPO_EXE DRIVE_WINDOW_EXE LINUX_CLI
+    usage: window_under_wine.py WINE_RUN KELPO_EXE DRIVE_WINDOW_EXE LINUX_CLI WINDOWS_CLI
 """
 
 import os
@@ -22,7 +23,7 @@ from designer_form import DesignerForm  # noqa: E402
 from figures import figure_bytes  # noqa: E402
 from kelpo_window import TKelpo, windows_bounds, windows_path  # noqa: E402
 
-WINE_RUN, KELPO, DRIVE, LINUX_CLI = (os.path.abspath(a) for a in sys.argv[1:5])
+WINE_RUN, KELPO, DRIVE, LINUX_CLI, WINDOWS_CLI = (os.path.abspath(a) for a in sys.argv[1:6])
 
 ABOUT = ("   QuillMesh  Kelpo\\n       Version 1.01\\n"
          "      Copyright 2026 the Quillmesh project")
@@ -122,7 +123,7 @@ class WindowUnderWine(unittest.TestCase):
         kelpo.drive("resize", "442", "446")
         self.assertEqual(kelpo.state()["ScrollBars"], ["0", "0"])
 
-    def test_the_program_carries_its_version_icon_and_images_for_each_scale(self):
+    def test_both_programs_carry_their_version_and_icon(self):
         kelpo = self.start()
         version = {"FileVersion": "1.01", "ProductName": "Quillmesh Kelpo",
                    "Icon": "16,20,24,32,40,48,64,256"}
@@ -142,6 +143,9 @@ class WindowUnderWine(unittest.TestCase):
             **version, "Menu": "&Help|300=Introduction|301=About Quillmesh", "Manifest": "1",
             "dpiAware": "true/pm", "dpiAwareness": "PerMonitorV2, PerMonitor",
             "FileDescription": "Quillmesh Kelpo", "OriginalFilename": "kelpo.exe"})
+        self.assertEqual(kelpo.findings("resources", windows_path(WINDOWS_CLI)), {
+            **version, "Manifest": "0", "FileDescription": "Quillmesh Kelpo command-line tool",
+            "OriginalFilename": "kelpo-cli.exe"})
 
     def test_the_keyboard_keeps_a_control_after_the_question_and_wrong_seed_file(self):
         shutil.copy(os.path.join(self.expected, "figure.pcf"), self.folder)
