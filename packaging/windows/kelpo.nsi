@@ -1,6 +1,7 @@
 ; The Windows installer: kelpo.exe and kelpo-cli.exe, a Start-menu shortcut, the .pcf file type
 ; opening in Kelpo, and an uninstaller that takes all of it away again.
-; makensis -DKELPO_EXE=... -DKELPO_CLI_EXE=... -DKELPO_ICON=... -DKELPO_VERSION=... -DOUTFILE=...
+; makensis -DKELPO_EXE=... -DKELPO_CLI_EXE=... -DKELPO_ICON=... -DKELPO_TERMS=...
+;          -DKELPO_WELCOME_BITMAP=... -DKELPO_VERSION=... -DOUTFILE=...
 Unicode true
 ; A 64-bit installer for the 64-bit programs; it also runs where no 32-bit Windows layer is.
 Target amd64-unicode
@@ -23,8 +24,20 @@ BrandingText "${PRODUCT} ${KELPO_VERSION}"
 
 !define MUI_ICON "${KELPO_ICON}"
 !define MUI_UNICON "${KELPO_ICON}"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${KELPO_WELCOME_BITMAP}"
+!define MUI_ABORTWARNING
+
+!define MUI_WELCOMEPAGE_TEXT "Setup will install $(^NameDA) on this computer: the Kelpo window, \
+    kelpo.exe, and its command-line tool, kelpo-cli.exe.$\r$\n$\r$\n$_CLICK"
+!insertmacro MUI_PAGE_WELCOME
+!define MUI_LICENSEPAGE_TEXT_TOP "The terms on which $(^NameDA) is given to you:"
+!insertmacro MUI_PAGE_LICENSE "${KELPO_TERMS}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_TEXT "Start ${PRODUCT}"
+!define MUI_FINISHPAGE_RUN_FUNCTION StartKelpo
+!insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
@@ -38,6 +51,12 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "Copyright 2026 the Quill
 Function .onInit
     SetRegView 64
     SetShellVarContext all
+FunctionEnd
+
+; The installer runs with administrator rights, which Kelpo would inherit; Explorer starts it
+; with the user's own.
+Function StartKelpo
+    Exec '"$WINDIR\explorer.exe" "$INSTDIR\kelpo.exe"'
 FunctionEnd
 
 Function un.onInit
