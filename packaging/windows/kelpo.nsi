@@ -1,12 +1,14 @@
 ; The Windows installer: kelpo.exe and kelpo-cli.exe, a Start-menu shortcut, the .pcf file type
 ; opening in Kelpo, and an uninstaller that takes all of it away again.
-; makensis -DKELPO_EXE=... -DKELPO_CLI_EXE=... -DKELPO_ICON=... -DKELPO_TERMS=...
-;          -DKELPO_WELCOME_BITMAP=... -DKELPO_VERSION=... -DOUTFILE=...
+; makensis -DKELPO_EXE=... -DKELPO_CLI_EXE=... -DKELPO_UNINSTALL_EXE=... -DKELPO_ICON=...
+;          -DKELPO_TERMS=... -DKELPO_WELCOME_BITMAP=... -DKELPO_VERSION=... -DOUTFILE=...
 Unicode true
 ; A 64-bit installer for the 64-bit programs; it also runs where no 32-bit Windows layer is.
 Target amd64-unicode
 SetCompressor /SOLID lzma
 !include "MUI2.nsh"
+!include "LogicLib.nsh"
+!include "FileFunc.nsh"
 
 !define PRODUCT "Quillmesh Kelpo"
 !define PROG_ID "Quillmesh.Kelpo.pcf"
@@ -48,6 +50,33 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "FileDescription" "${PRODUCT} Setup"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "FileVersion" "${KELPO_VERSION}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "Copyright 2026 the Quillmesh project"
 
+; Waits while a program of the install runs from $INSTDIR, asking the user to close it. Windows
+; refuses to open a running program's file for writing (error 32), and the open changes
+; nothing. Cancel, and silent mode, which cannot ask, end the run with exit code 2 before
+; anything is changed.
+!macro WaitForProgramToClose FILE
+    ${Do}
+        System::Call 'kernel32::CreateFileW(w "$INSTDIR\${FILE}", i 0x40000000, i 0, p 0, i 3, \
+            i 0, p 0) p .r1 ?e'
+        Pop $2
+        ${If} $1 P<> -1
+            System::Call 'kernel32::CloseHandle(p r1)'
+            ${Break}
+        ${ElseIf} $2 <> 32
+            ${Break}
+        ${EndIf}
+        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT} is running (${FILE}). Close \
+            it, then click Retry." /SD IDCANCEL IDRETRY +3
+            SetErrorLevel 2
+            Abort
+    ${Loop}
+!macroend
+
+!macro WaitForKelpoToClose
+    !insertmacro WaitForProgramToClose "kelpo.exe"
+    !insertmacro WaitForProgramToClose "kelpo-cli.exe"
+!macroend
+
 Function .onInit
     SetRegView 64
     SetShellVarContext all
@@ -65,10 +94,29 @@ Function un.onInit
 FunctionEnd
 
 Section "Install"
+    ; An install over a running Kelpo could not replace it.
+    !insertmacro WaitForKelpoToClose
+
+    ; The outermost folder that this install makes, which uninstall.exe removes again once it
+    ; is empty; an install into a folder that is there already adds none.
+    ${IfNot} ${FileExists} "$INSTDIR\*.*"
+        StrCpy $0 "$INSTDIR"
+        ${Do}
+            ${GetParent} $0 $1
+            ${If} $1 == ""
+            ${OrIf} ${FileExists} "$1\*.*"
+                ${Break}
+            ${EndIf}
+            StrCpy $0 $1
+        ${Loop}
+        WriteRegStr HKLM "${UNINSTALL_KEY}" "AddedFolder" $0
+    ${EndIf}
     SetOutPath "$INSTDIR"
     File "/oname=kelpo.exe" "${KELPO_EXE}"
     File "/oname=kelpo-cli.exe" "${KELPO_CLI_EXE}"
-    WriteUninstaller "$INSTDIR\uninstall.exe"
+    ; uninstall.exe waits for the NSIS uninstaller, uninstall.dat, and then removes both.
+    File "/oname=uninstall.exe" "${KELPO_UNINSTALL_EXE}"
+    WriteUninstaller "$INSTDIR\uninstall.dat"
     CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\kelpo.exe" "" "$INSTDIR\kelpo.exe" 0
 
     WriteRegStr HKCR ".pcf" "" "${PROG_ID}"
@@ -90,10 +138,18 @@ Section "Install"
 SectionEnd
 
 Section "Uninstall"
+    !insertmacro WaitForKelpoToClose
+    ; Kelpo may have been started again since: then nothing else is removed either, and the
+    ; uninstaller stays to be run again.
+    ClearErrors
     Delete "$INSTDIR\kelpo.exe"
     Delete "$INSTDIR\kelpo-cli.exe"
-    Delete "$INSTDIR\uninstall.exe"
-    RMDir "$INSTDIR"
+    ${If} ${Errors}
+        MessageBox MB_OK|MB_ICONSTOP "$(^NameDA) could not be removed from $INSTDIR." /SD IDOK
+        SetErrorLevel 2
+        Abort
+    ${EndIf}
+    ; uninstall.exe removes itself, this uninstaller and the folder once this has ended.
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
 
     ; .pcf is left alone if another program has taken it over since.
