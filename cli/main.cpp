@@ -6,6 +6,7 @@
 #include "engine/pcf_format.h"
 #include "names/partner_names.h"
 #include "names/seed_name.h"
+#include "platform/code_page.h"
 #include "platform/console.h"
 #include "platform/failure.h"
 #include "platform/file.h"
@@ -227,7 +228,8 @@ void Info(const TArguments& arguments)
     input.Close();
     // The name comes from the file, not from the user: on a terminal its control characters
     // must not act.
-    const std::string seedName = names::ReadableSeedName(header.SeedName);
+    const std::string seedName
+        = names::ReadableSeedName(header.SeedName, platform::UserAnsiCodePage());
     std::cout << "seed: "
               << (platform::StandardOutputIsTerminal() ? cli::EscapedForTerminal(seedName)
                                                        : seedName)
