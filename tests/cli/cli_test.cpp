@@ -2,6 +2,7 @@
 // lines, info, usage and the progress bar.
 #include "engine/conversion.h"
 #include "engine/pcf_format.h"
+#include "platform/code_page.h"
 #include "support/fake_run_view.h"
 #include "support/seed_name_cases.h"
 #include "support/temp_dir.h"
@@ -511,6 +512,24 @@ TEST_F(CliTest, DecodeAcceptsTheSeedNamesOfTheRecordedBytesInAnyLocale)
     }
 }
 
+// For machines of another language: the code page asked for comes first, in any locale.
+TEST_F(CliTest, EncodeRecordsTheSeedNameInTheCodePageAskedFor)
+{
+    for (const auto& c : SeedNameCases) {
+        SCOPED_TRACE(c.Label);
+        TTempDir scratch;
+        scratch.Write(c.FileName, "v 1 2 3\n");
+        scratch.Write("figure.obj", "v 1 2 4\n");
+        const std::string codePage = std::to_string(platform::AnsiCodePageOfLocale(c.Locale));
+        const TCliRun encode = RunCli(scratch.Path(""),
+            { "encode", "--code-page", codePage, c.FileName, "figure.obj" },
+            InLocale("ru_RU.UTF-8"));
+        ASSERT_EQ(encode.ExitCode, 0) << encode.Err;
+        EXPECT_EQ(TTempDir::Read(scratch.Path("figure.pcf")).substr(56, c.Recorded.size() + 1),
+            c.Recorded + "\r");
+    }
+}
+
 TEST_F(CliTest, DifferenceFilesMadeInEveryCodePageDecodeAgainstTheUtf8NamedSeed)
 {
     for (const auto& c : SeedNameCases) {
@@ -773,6 +792,13 @@ TEST_F(CliTest, UsageErrorsPrintTheUsageAndExitWithTwo)
         { "encode", "seed.obj", "figure.obj", "-o", "" },
         { "--help", "encode" },
         { "--version", "-v" },
+        { "encode", "--code-page", "437", "seed.obj", "figure.obj" },
+        { "encode", "--code-page", "65001", "seed.obj", "figure.obj" },
+        { "encode", "--code-page", "1251x", "seed.obj", "figure.obj" },
+        { "encode", "--code-page", "", "seed.obj", "figure.obj" },
+        { "encode", "--code-page", "1251", "--code-page", "1252", "seed.obj", "figure.obj" },
+        { "encode", "seed.obj", "figure.obj", "--code-page" },
+        { "decode", "seed.obj", "figure.pcf", "--code-page", "1251" },
     };
     for (const auto& arguments : cases) {
         std::string line;
@@ -792,7 +818,8 @@ TEST_F(CliTest, HelpAndVersionPrintOnStandardOutput)
 {
     const TCliRun help = Cli({ "--help" });
     EXPECT_EQ(help.ExitCode, 0);
-    EXPECT_EQ(help.Out.rfind("usage: kelpo-cli encode SEED FIGURE [-o DIFF] [-f]", 0), 0u)
+    EXPECT_EQ(
+        help.Out.rfind("usage: kelpo-cli encode SEED FIGURE [-o DIFF] [--code-page N] [-f]", 0), 0u)
         << help.Out;
     EXPECT_EQ(help.Err, "");
 
