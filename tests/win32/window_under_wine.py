@@ -15,7 +15,8 @@ import subprocess
 import sys
 import tempfile
 import unittest
-import urllib.parse
+
+from kelpo_window import TKelpo, figure_bytes, windows_path
 
 WINE_RUN, KELPO, DRIVE, LINUX_CLI = (os.path.abspath(a) for a in sys.argv[1:5])
 
@@ -28,82 +29,6 @@ INTRODUCTION = (
     "Copyright 2026 the Quillmesh project. Free to use and to share, with no warranty.")
 OBJ_FILTER = "Obj Files (*.OBJ)"
 PCF_FILTER = "Poser Coded Figure Files (*.PCF)"
-
-
-def figure_bytes(length, salt):
-    """Printable figure-like bytes, different for every salt."""
-    state = salt * 2654435761 + 1
-    out = bytearray(length)
-    for i in range(length):
-        state = (state * 1103515245 + 12345) % 2**32
-        out[i] = 32 + (state >> 16) % 95
-    return bytes(out)
-
-
-def windows_path(path):
-    """The path as the Wine program sees it: the Linux root is drive Z:."""
-    return "Z:" + path.replace("/", "\\")
-
-
-class TKelpo:
-    """One kelpo.exe under Wine, and the helper that reads and drives it."""
-
-    def __init__(self, *arguments):
-        self.process = subprocess.Popen([WINE_RUN, KELPO, *arguments], stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                        env=dict(os.environ, KELPO_WINE_TIMEOUT="200"),
-                                        start_new_session=True)
-
-    def drive(self, *arguments):
-        done = subprocess.run([WINE_RUN, DRIVE, *arguments], stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=90)
-        if done.returncode != 0:
-            raise AssertionError(f"drive_window {' '.join(arguments)}: "
-                                 f"{done.stderr.decode(errors='replace').strip()}")
-        return done.stdout.decode().replace("\r\n", "\n")
-
-    def state(self):
-        """Each control by name: enabled, visible, checked, bounds and text."""
-        controls = {}
-        for line in self.drive("state").splitlines():
-            name, *fields = line.split("|")
-            if name in ("Caption", "ScrollBars", "TabOrder", "Focus", "Hints"):
-                controls[name] = fields
-            else:
-                enabled, visible, checked, bounds, text = fields[:4] + ["|".join(fields[4:])]
-                controls[name] = {"enabled": enabled == "1", "visible": visible == "1",
-                                  "checked": checked == "1",
-                                  "bounds": tuple(int(n) for n in bounds.split(",")),
-                                  "text": text}
-        return controls
-
-    def findings(self, *arguments):
-        found = {}
-        for line in self.drive(*arguments).splitlines():
-            key, _, value = line.partition("|")
-            found[key] = value
-        return found
-
-    def click(self, name):
-        self.drive("click", name)
-
-    def box(self, answer):
-        """The message box that is up, answered."""
-        return self.findings("box", answer)
-
-    def open(self, path):
-        """The open dialog that is up, given a path; an empty one cancels it."""
-        return self.findings("open", urllib.parse.quote(path, safe=""))
-
-    def close(self):
-        if self.process.poll() is None:
-            self.drive("close")
-        try:
-            self.process.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            os.killpg(self.process.pid, 9)
-            self.process.wait()
-            raise
 
 
 class WindowUnderWine(unittest.TestCase):
@@ -138,7 +63,7 @@ class WindowUnderWine(unittest.TestCase):
             return f.read()
 
     def start(self, *arguments):
-        kelpo = TKelpo(*arguments)
+        kelpo = TKelpo(WINE_RUN, KELPO, DRIVE, *arguments)
         self.addCleanup(kelpo.close)
         return kelpo
 
