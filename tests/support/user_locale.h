@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 
-// On POSIX systems the environment names the locale, which need not exist on the machine. On
-// Windows the code page is the system's, which a test cannot change: there a locale is in effect
-// only when its code page is the one the system has (Wine takes it from the locale it runs in).
+// On POSIX systems LANG names the locale, with LC_ALL and LC_CTYPE unset, and the locale need not
+// exist on the machine. On Windows the code page is the system's, which a test cannot change:
+// there a locale is in effect only when its code page is the one the system has (Wine takes it
+// from the locale it runs in).
 class TUserLocale
 {
 public:
@@ -17,16 +19,20 @@ public:
         : Name(name)
     {
 #ifndef _WIN32
-        ::setenv("LC_ALL", name.c_str(), 1);
+        ::unsetenv("LC_ALL");
+        ::unsetenv("LC_CTYPE");
+        ::setenv("LANG", name.c_str(), 1);
 #endif
     }
     ~TUserLocale()
     {
 #ifndef _WIN32
-        if (Saved)
-            ::setenv("LC_ALL", Saved->c_str(), 1);
-        else
-            ::unsetenv("LC_ALL");
+        for (const auto& [variable, value] : Saved) {
+            if (value)
+                ::setenv(variable, value->c_str(), 1);
+            else
+                ::unsetenv(variable);
+        }
 #endif
     }
     TUserLocale(const TUserLocale&) = delete;
@@ -38,12 +44,13 @@ public:
     }
 
 private:
-    static std::optional<std::string> Variable(const char* name)
+    static std::pair<const char*, std::optional<std::string>> Saving(const char* variable)
     {
-        const char* value = std::getenv(name);
-        return value ? std::optional<std::string>(value) : std::nullopt;
+        const char* value = std::getenv(variable);
+        return { variable, value ? std::optional<std::string>(value) : std::nullopt };
     }
 
     std::string Name;
-    std::optional<std::string> Saved = Variable("LC_ALL");
+    const std::pair<const char*, std::optional<std::string>> Saved[3]
+        = { Saving("LC_ALL"), Saving("LC_CTYPE"), Saving("LANG") };
 };
