@@ -165,13 +165,26 @@ void FlushStandardOutput()
             platform::SystemFailureText(platform::LastStandardStreamError()), "standard output");
 }
 
-// The run's notices come out as failures, on the file each concerns.
-void ThrowUnlessCompleted(const cli::TConsoleView& view, const engine::TRunRequest& request)
+// The window's notices come out as failures, on the file each concerns.
+void ThrowUnlessCompleted(engine::TRunOutcome outcome, const engine::TRunRequest& request)
 {
-    if (view.Outcome() == engine::WrongSeedFileText)
-        throw platform::TFailure(view.Outcome(), request.SeedFile);
-    if (view.Outcome() == engine::InvalidPcfFormatText)
-        throw platform::TFailure(view.Outcome(), request.DiffFile);
+    switch (outcome) {
+    case engine::TRunOutcome::Completed:
+        return;
+    case engine::TRunOutcome::WrongSeed:
+        throw platform::TFailure(engine::WrongSeedFileText, request.SeedFile);
+    case engine::TRunOutcome::NotADifferenceFile:
+        throw platform::TFailure(engine::InvalidPcfFormatText, request.DiffFile);
+    }
+}
+
+// A file that is no difference file fails on its name, as the window's notice would say.
+engine::TDifferenceFile OpenDifferenceFileOrFail(const std::string& path)
+{
+    auto opened = engine::OpenDifferenceFile(path);
+    if (!opened)
+        throw platform::TFailure(engine::InvalidPcfFormatText, path);
+    return std::move(*opened);
 }
 
 // Printed once the output is in place: standard output that cannot take the line is told on
@@ -209,8 +222,7 @@ void Encode(const TArguments& arguments)
     request.ExistingOutput = ExistingOutputFor(arguments);
     engine::CheckOutput(request);
     cli::TConsoleView view(cli::WantsProgressBar(SizeOf(seed) + SizeOf(figure)));
-    engine::RunConversion(request, view);
-    ThrowUnlessCompleted(view, request);
+    ThrowUnlessCompleted(engine::RunConversion(request, view), request);
     if (arguments.Verbose)
         PrintSummary("encoded", figure, seed, difference);
 }
@@ -230,17 +242,16 @@ void Decode(const TArguments& arguments)
 
     // As when the window is given a difference file, its header is read first; the run then
     // checks the seed's name against it and reads the data through the same open.
-    auto opened = engine::OpenDifferenceFile(difference);
+    auto opened = OpenDifferenceFileOrFail(difference);
     cli::TConsoleView view(cli::WantsProgressBar(SizeOf(seed) + SizeOf(difference)));
-    engine::RunDecode(request, std::move(opened), view);
-    ThrowUnlessCompleted(view, request);
+    ThrowUnlessCompleted(engine::RunDecode(request, std::move(opened), view), request);
     if (arguments.Verbose)
         PrintSummary("decoded", difference, seed, request.NewFile);
 }
 
 void Info(const TArguments& arguments)
 {
-    auto [input, header] = engine::OpenDifferenceFile(arguments.Paths[0]);
+    auto [input, header] = OpenDifferenceFileOrFail(arguments.Paths[0]);
     // Counted rather than taken from the file size: a header written by another program may
     // carry another description line, and with it another length.
     std::vector<unsigned char> chunk(platform::TransferChunkSize);

@@ -1,7 +1,7 @@
 // Code pages through Windows' own conversions, and the user's as the system has it.
 #include "platform/code_page.h"
 #include "platform/code_page_system.h"
-#include "platform/text_win32.h"
+#include "platform/utf16_win32.h"
 
 #include <windows.h>
 

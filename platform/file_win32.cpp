@@ -3,10 +3,11 @@
 // POSIX systems, a symbolic link named as an output's target is replaced, not followed.
 #include "platform/failure.h"
 #include "platform/file.h"
-#include "platform/text_win32.h"
+#include "platform/utf16_win32.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -86,6 +87,24 @@ public:
 private:
     HANDLE Handle;
 };
+
+// Whether the path's last name is one of the devices Windows keeps in every folder (CON, PRN,
+// AUX, NUL, COM1 to COM9, LPT1 to LPT9), in any case and with any extension: such a name opens the
+// device, not a file, and is refused before anything is opened or read.
+bool NamesADevice(const std::string& path)
+{
+    const auto nameBegins = path.find_last_of("\\/:");
+    std::string stem = path.substr(nameBegins == std::string::npos ? 0 : nameBegins + 1);
+    stem = stem.substr(0, stem.find('.'));
+    while (!stem.empty() && stem.back() == ' ')
+        stem.pop_back();
+    for (char& c : stem)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL")
+        return true;
+    return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT"))
+        && stem[3] >= '1' && stem[3] <= '9';
+}
 
 // Opens an existing file, folder or device to look at, not to read or write.
 HANDLE OpenToQuery(const std::wstring& systemPath)
@@ -167,25 +186,6 @@ BOOL WINAPI EndAfterOutputSteps(DWORD)
 
 } // namespace
 
-std::string SystemFailureText(int errorCode)
-{
-    switch (errorCode) {
-    case ERROR_FILE_NOT_FOUND:
-        return FileNotFoundText;
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_FILENAME_EXCED_RANGE:
-        // A folder on the way is missing, or the name cannot exist at all.
-        return InvalidFilenameText;
-    case ERROR_TOO_MANY_OPEN_FILES:
-        return TooManyOpenFilesText;
-    case ERROR_ACCESS_DENIED:
-        return FileAccessDeniedText;
-    default:
-        return "I/O error " + std::to_string(errorCode);
-    }
-}
-
 void RemoveUnfinishedOutputOnInterrupt() { ::SetConsoleCtrlHandler(EndAfterOutputSteps, TRUE); }
 
 bool RegularFileExists(const std::string& path)
@@ -218,8 +218,10 @@ bool SameExistingFile(const std::string& first, const std::string& second)
 
 TInputFile TInputFile::Open(const std::string& path)
 {
-    // Shared for reading and writing as the original program opened its inputs, and for
-    // deletion, so that a run never stops another program from replacing the file.
+    if (NamesADevice(path))
+        throw TFailure(FileAccessDeniedText, path);
+    // Shared for reading, writing and deletion, so that a run never stops another program from
+    // using or replacing the file; a change it makes fails the run when the input is closed.
     const HANDLE handle = ::CreateFileW(SystemPath(path).c_str(), GENERIC_READ, ShareAll, nullptr,
         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
@@ -236,23 +238,23 @@ TInputFile TInputFile::Open(const std::string& path)
 
 void TInputFile::CloseQuietly() noexcept
 {
-    if (Handle != NoHandle)
-        ::CloseHandle(SystemHandle(Handle));
+    if (Handle.IsOpen())
+        ::CloseHandle(SystemHandle(Handle.Get()));
 }
 
 // One read from the file; 0 only at its end.
 int TInputFile::ReadFromFile(std::span<unsigned char> buffer)
 {
     DWORD count = 0;
-    if (!::ReadFile(SystemHandle(Handle), buffer.data(), static_cast<DWORD>(buffer.size()), &count,
-            nullptr))
+    if (!::ReadFile(SystemHandle(Handle.Get()), buffer.data(), static_cast<DWORD>(buffer.size()),
+            &count, nullptr))
         throw SystemFailure(::GetLastError(), FilePath);
     return static_cast<int>(count);
 }
 
 void TInputFile::Close()
 {
-    const HANDLE handle = SystemHandle(std::exchange(Handle, NoHandle));
+    const HANDLE handle = SystemHandle(Handle.Release());
     BY_HANDLE_FILE_INFORMATION information;
     const bool measured = ::GetFileInformationByHandle(handle, &information);
     const DWORD measureError = ::GetLastError();
@@ -275,6 +277,8 @@ struct TTarget
 
 TTarget ResolveTarget(const std::string& path, TExistingTarget existing)
 {
+    if (NamesADevice(path))
+        throw TFailure(FileAccessDeniedText, path);
     TTarget target{ SystemPath(path) };
     {
         const TScopedHandle file(OpenToQuery(target.Path));
@@ -350,8 +354,8 @@ TOutputFile TOutputFile::Create(const std::string& path, TExistingTarget existin
 // The file is still marked for deletion: closing it removes it.
 void TOutputFile::Discard() noexcept
 {
-    if (Handle != NoHandle)
-        ::CloseHandle(SystemHandle(std::exchange(Handle, NoHandle)));
+    if (Handle.IsOpen())
+        ::CloseHandle(SystemHandle(Handle.Release()));
 }
 
 // One write of all the bytes; the system storing only part of them is a full disk.
@@ -360,8 +364,8 @@ void TOutputFile::WriteToFile(std::span<const unsigned char> bytes)
     if (bytes.empty())
         return;
     DWORD count = 0;
-    if (!::WriteFile(
-            SystemHandle(Handle), bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr))
+    if (!::WriteFile(SystemHandle(Handle.Get()), bytes.data(), static_cast<DWORD>(bytes.size()),
+            &count, nullptr))
         throw SystemFailure(::GetLastError(), FilePath);
     if (count < bytes.size())
         throw TFailure(DiskFullText, FilePath);
@@ -372,15 +376,15 @@ void TOutputFile::Commit()
     Flush();
     // The content is on the disk before its name leads to it: after a power cut the target holds
     // the old file or the new one whole, never a file cut short or empty.
-    if (!::FlushFileBuffers(SystemHandle(Handle)))
+    if (!::FlushFileBuffers(SystemHandle(Handle.Get())))
         throw SystemFailure(::GetLastError(), FilePath);
 
     const auto temporaryPath = WideText(TemporaryPath).value();
     const auto targetPath = WideText(TargetPath).value();
     const TOutputStepsGuard steps;
-    if (!MarkForDeletion(SystemHandle(Handle), false))
+    if (!MarkForDeletion(SystemHandle(Handle.Get()), false))
         throw SystemFailure(::GetLastError(), FilePath);
-    const bool closed = ::CloseHandle(SystemHandle(std::exchange(Handle, NoHandle)));
+    const bool closed = ::CloseHandle(SystemHandle(Handle.Release()));
     // Without replacing, the check and the move are one step: a file that appeared meanwhile
     // stays as it is. Written through, the move returns once the new name is on the disk.
     const DWORD flags = MOVEFILE_WRITE_THROUGH

@@ -426,6 +426,26 @@ TEST_F(ConversionTest, WrongSignatureEndsDecodeWithNoticeAndNoOutput)
     EXPECT_FALSE(std::filesystem::exists(Scratch.Path("new.obj")));
 }
 
+TEST_F(ConversionTest, RunTellsHowItEnded)
+{
+    const auto encode = EncodeRequest(Text(15000, 1), Text(12000, 2));
+    EXPECT_EQ(engine::RunConversion(encode, View), engine::TRunOutcome::Completed);
+    EXPECT_EQ(engine::RunConversion(DecodeRequest(encode.DiffFile), View),
+        engine::TRunOutcome::Completed);
+    auto otherSeed = DecodeRequest(encode.DiffFile);
+    otherSeed.Originalseed = "other.obj";
+    EXPECT_EQ(engine::RunConversion(otherSeed, View), engine::TRunOutcome::WrongSeed);
+    const std::string notADifference = Scratch.Write("other.pcf", "PCF1.1 is not our format\r");
+    EXPECT_EQ(engine::RunConversion(DecodeRequest(notADifference, "new.obj"), View),
+        engine::TRunOutcome::NotADifferenceFile);
+
+    auto renamedSeed = DecodeRequest(encode.DiffFile, "again.obj");
+    renamedSeed.SeedFile = Scratch.Write("renamed.obj", Text(15000, 1));
+    EXPECT_EQ(
+        engine::RunDecode(renamedSeed, engine::OpenDifferenceFile(encode.DiffFile).value(), View),
+        engine::TRunOutcome::WrongSeed);
+}
+
 TEST_F(ConversionTest, TruncatedDifferenceFileIsReadBeyondEndOfFile)
 {
     const auto encode = EncodeRequest(Text(5000, 1), Text(2500000, 2));
@@ -608,7 +628,8 @@ TEST_F(ConversionTest, DecodeOfAnOpenDifferenceFileReadsItThroughThatOpen)
     const auto encode = EncodeRequest(Text(20000, 1), figure);
     engine::RunConversion(encode, View);
     auto difference = engine::OpenDifferenceFile(encode.DiffFile);
-    EXPECT_EQ(difference.Header.SeedName, "seed.obj");
+    ASSERT_TRUE(difference) << "a difference file";
+    EXPECT_EQ(difference->Header.SeedName, "seed.obj");
 #ifndef _WIN32
     // Another difference file takes its name: what the run reads is still the one it opened.
     // (Windows replaces no file that is open.)
@@ -619,7 +640,7 @@ TEST_F(ConversionTest, DecodeOfAnOpenDifferenceFileReadsItThroughThatOpen)
 #endif
 
     const auto request = DecodeRequest(encode.DiffFile);
-    engine::RunDecode(request, std::move(difference), View);
+    engine::RunDecode(request, std::move(*difference), View);
     EXPECT_EQ(View.Events.back(), "notice Conversion Complete");
     EXPECT_EQ(Mismatch(TTempDir::Read(request.NewFile), figure), "none");
 
@@ -629,7 +650,7 @@ TEST_F(ConversionTest, DecodeOfAnOpenDifferenceFileReadsItThroughThatOpen)
     engine::RunConversion(byFirst, View);
     auto wrongSeed = DecodeRequest(byFirst.DiffFile, "again.obj");
     wrongSeed.Originalseed = "seed.obj";
-    engine::RunDecode(wrongSeed, engine::OpenDifferenceFile(byFirst.DiffFile), View);
+    engine::RunDecode(wrongSeed, engine::OpenDifferenceFile(byFirst.DiffFile).value(), View);
     EXPECT_EQ(View.Events.back(), "notice Wrong Seed File");
     EXPECT_FALSE(std::filesystem::exists(Scratch.Path("again.obj")));
 }

@@ -454,8 +454,9 @@ TEST(File, ReplacementIsTheOwnersAloneWhileWrittenThenTakesOverModeGroupAndAttri
         struct stat status = {};
         ::stat(target.c_str(), &status);
         EXPECT_EQ(status.st_gid, group);
-        if (attributes)
+        if (attributes) {
             EXPECT_EQ(ExtendedAttribute(target, "user.note"), "kept");
+        }
         EXPECT_EQ(scratch.Listing(), "figure.pcf ");
     }
 }

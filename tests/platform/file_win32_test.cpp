@@ -129,12 +129,20 @@ TEST(File, FoldersAndDevicesAreNeitherReadNorReplaced)
     TTempDir scratch;
     std::filesystem::create_directory(scratch.Path("figures"));
     const std::string before = scratch.Listing();
-    const std::string cases[] = { scratch.Path("figures"), "NUL", scratch.Path("nul") };
+    // Every name Windows keeps for a device, in any case, with an extension or a folder.
+    const std::string cases[] = { scratch.Path("figures"), "NUL", scratch.Path("nul"), "CON",
+        "con.pcf", scratch.Path("Prn.obj"), "AUX", scratch.Path("aux .txt"), "COM1", "com9.pcf",
+        scratch.Path("LPT1"), "lpt9.obj", "nul.tar.gz" };
     for (const auto& path : cases) {
         SCOPED_TRACE(path);
         EXPECT_EQ(OpenFailureText(path), "File access denied");
         EXPECT_EQ(CreateFailureText(path), "File access denied");
         EXPECT_EQ(scratch.Listing(), before);
+    }
+    // Names that only begin like a device are files.
+    for (const char* name : { "console.obj", "com10.pcf", "nulled.pcf", "auxi" }) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(CreateFailureText(scratch.Path(name)), "no failure");
     }
 }
 

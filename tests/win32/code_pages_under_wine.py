@@ -24,7 +24,11 @@ import sys
 import tempfile
 import unittest
 
-from kelpo_window import TKelpo, figure_bytes, windows_path
+from kelpo_window import TKelpo, windows_path
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+
+from figures import figure_bytes  # noqa: E402
 
 WINE_RUN, KELPO, WINDOWS_CLI, DRIVE, LINUX_CLI, LOCALES, PREFIX = (
     os.path.abspath(a) for a in sys.argv[1:8])

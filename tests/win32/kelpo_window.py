@@ -10,16 +10,6 @@ import subprocess
 import urllib.parse
 
 
-def figure_bytes(length, salt):
-    """Printable figure-like bytes, different for every salt."""
-    state = salt * 2654435761 + 1
-    out = bytearray(length)
-    for i in range(length):
-        state = (state * 1103515245 + 12345) % 2**32
-        out[i] = 32 + (state >> 16) % 95
-    return bytes(out)
-
-
 def windows_path(path):
     """The path as the Wine program sees it: the Linux root is drive Z:."""
     return "Z:" + path.replace("/", "\\")

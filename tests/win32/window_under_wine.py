@@ -16,7 +16,12 @@ import sys
 import tempfile
 import unittest
 
-from kelpo_window import TKelpo, figure_bytes, windows_path
+from kelpo_window import TKelpo, windows_path
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+
+from designer_form import DesignerForm  # noqa: E402
+from figures import figure_bytes  # noqa: E402
 
 WINE_RUN, KELPO, DRIVE, LINUX_CLI = (os.path.abspath(a) for a in sys.argv[1:5])
 
@@ -29,6 +34,16 @@ INTRODUCTION = (
     "Copyright 2026 the Quillmesh project. Free to use and to share, with no warranty.")
 OBJ_FILTER = "Obj Files (*.OBJ)"
 PCF_FILTER = "Poser Coded Figure Files (*.PCF)"
+
+
+def windows_bounds(form, control):
+    """The control's bounds in its window: a group box holds no windows on Windows, and its
+    items lie in its container."""
+    x, y, width, height = control.bounds
+    holder = form.widgets[control.parent]
+    if holder.cls == "QGroupBox":
+        x, y = x + holder.bounds[0], y + holder.bounds[1]
+    return x, y, width, height
 
 
 class WindowUnderWine(unittest.TestCase):
@@ -70,34 +85,18 @@ class WindowUnderWine(unittest.TestCase):
     def test_window_as_designed_help_and_scroll_bars(self):
         kelpo = self.start()
         state = kelpo.state()
-        self.assertEqual(state["Caption"], ["Quillmesh Kelpo 1.01"])
+        form = DesignerForm()
+        self.assertEqual(state["Caption"], [form.title])
         # The designed places; labels only grow to their text.
-        designed = {
-            "Logo": (32, 8, 153, 49), "SeedFile": (32, 130, 273, 21),
-            "SeedButton": (318, 120, 83, 33), "TransferButton": (318, 160, 83, 33),
-            "NewFile": (32, 170, 273, 21), "ConvertButton": (318, 288, 83, 33),
-            "ExitButton": (34, 343, 75, 33), "Functiongroup": (32, 272, 273, 57),
-            "DiffFile": (33, 234, 273, 21), "DifferenceButton": (320, 224, 81, 33),
-            "Panel1": (32, 72, 273, 41), "Originalseed": (16, 8, 129, 21),
-            "ProgressBar1": (33, 200, 273, 25), "UpArrers": (53, 195, 233, 36),
-            "DnArrers": (53, 195, 235, 33),
-        }
-        for name, bounds in designed.items():
-            with self.subTest(control=name):
-                self.assertEqual(state[name]["bounds"], bounds)
-        for name, (left, top) in {"Label1": (200, 16), "Label2": (177, 347),
-                                  "Label3": (157, 11)}.items():
-            with self.subTest(label=name):
-                self.assertEqual(state[name]["bounds"][:2], (left, top))
-        texts = {"Label1": "Kelpo 1.01", "Label2": "\u00a9 Quillmesh",
-                 "Label3": "Original Seed File", "SeedButton": "Seed File",
-                 "TransferButton": "Figure File", "ConvertButton": "Convert",
-                 "ExitButton": "Exit", "Functiongroup": "Function", "EncodeItem": "Encode",
-                 "DecodeItem": "Decode", "DifferenceButton": "Difference File",
-                 "SeedFile": "", "NewFile": "", "DiffFile": "", "Originalseed": ""}
-        for name, text in texts.items():
-            with self.subTest(text=name):
-                self.assertEqual(state[name]["text"], text)
+        for control in form.controls():
+            with self.subTest(control=control.name):
+                bounds = windows_bounds(form, control)
+                if control.cls == "QLabel" and control.text() is not None:
+                    self.assertEqual(state[control.name]["bounds"][:2], bounds[:2])
+                else:
+                    self.assertEqual(state[control.name]["bounds"], bounds)
+                if control.text() is not None:
+                    self.assertEqual(state[control.name]["text"], control.text())
         self.assertEqual([n for n in ("TransferButton", "ConvertButton", "DifferenceButton",
                                       "SeedButton", "ExitButton") if state[n]["enabled"]],
                          ["SeedButton", "ExitButton"])

@@ -1,0 +1,749 @@
+#!/usr/bin/env python3
+"""kelpo-cli on the file systems users keep their figures on.
+
+exFAT and FAT through FUSE (case-insensitive, no files without a name, no links), ext4 on a
+loop image whose journal is committed only when the program syncs (a power cut), and the
+local file system for access lists, attributes, groups, devices and inputs that change.
+
+Usage: filesystems_test.py KELPO_CLI [unittest options]
+
+Runs as root, or as a user for whom `sudo -n` works; whatever can be set up neither way is
+skipped with its reason. A run is stopped mid-way as in the command-line tests: on a terminal
+whose output is suspended (as after Ctrl+S), kelpo-cli blocks at its first progress bar,
+which it draws once its output is begun, and goes on when the output is resumed.
+"""
+import grp
+import hashlib
+import os
+import pwd
+import random
+import re
+import resource
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import termios
+import threading
+import time
+import unittest
+
+KELPO_CLI = None  # the program under test, from the command line
+
+# Inputs of 3 MiB each: over the 4 MiB in total above which a run on a terminal shows its bar.
+LARGE = 3 << 20
+# A run of small inputs takes milliseconds; one that goes on past this has hung.
+HANG = 10
+# The longest a stopped run may take to reach its first progress bar.
+REACH_BAR = 20
+
+SBIN = ("/usr/sbin", "/sbin")
+
+
+def tool(name):
+    """The path of a program, also looked for where Debian keeps system tools that a user's
+    PATH leaves out; None when it is not installed."""
+    return shutil.which(name) or shutil.which(name, path=os.pathsep.join(SBIN))
+
+
+def text(length, salt):
+    """Printable text, different for every salt, so that no difference leaves 0..255."""
+    table = bytes(32 + value % 95 for value in range(256))
+    return random.Random(salt).randbytes(length).translate(table)
+
+
+def write(path, content):
+    with open(path, "wb") as file:
+        file.write(content)
+
+
+def read(path):
+    with open(path, "rb") as file:
+        return file.read()
+
+
+def snapshot(folder):
+    """Every name under the folder and what it holds, to show that a run changed nothing and
+    left no temporary file behind."""
+    files = {}
+    for root, folders, names in os.walk(folder):
+        for name in folders:
+            files[os.path.relpath(os.path.join(root, name), folder)] = "<folder>"
+        for name in names:
+            path = os.path.join(root, name)
+            mode = os.lstat(path).st_mode
+            files[os.path.relpath(path, folder)] = read(path) if stat.S_ISREG(mode) else stat.filemode(mode)
+    return files
+
+
+def described(files):
+    """A snapshot as a failure message shows it: a short content as it is, a long one by its
+    length and digest."""
+    def content(value):
+        if not isinstance(value, bytes) or len(value) <= 40:
+            return value
+        return f"{len(value)} bytes {value[:12]!r}... sha256 {hashlib.sha256(value).hexdigest()[:16]}"
+    return {name: content(value) for name, value in sorted(files.items())}
+
+
+_sudo_works = None
+
+
+def privileged(command):
+    """The command as root runs it: itself when the test runs as root, through `sudo -n` when
+    that asks for no password; None when it cannot run as root."""
+    global _sudo_works
+    if os.geteuid() == 0:
+        return command
+    if _sudo_works is None:
+        _sudo_works = shutil.which("sudo") is not None and subprocess.run(
+            ["sudo", "-n", "true"], stdin=subprocess.DEVNULL, capture_output=True).returncode == 0
+    return ["sudo", "-n"] + command if _sudo_works else None
+
+
+def check_run(command, **options):
+    completed = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, **options)
+    if completed.returncode != 0:
+        raise AssertionError(f"{command} exited with {completed.returncode}: "
+                             f"{completed.stdout.decode(errors='replace')}{completed.stderr.decode(errors='replace')}")
+    return completed
+
+
+class Run:
+    """One finished run of kelpo-cli: exit status, standard output and standard error."""
+
+    def __init__(self, code, out, err):
+        self.code, self.out, self.err = code, out, err
+
+    def __repr__(self):
+        return f"exit {self.code}, stdout {self.out!r}, stderr {self.err!r}"
+
+
+def cli(folder, *arguments, program=None, prefix=(), timeout=HANG):
+    """Runs kelpo-cli in the folder as a script would, nothing on standard input and its output
+    captured. A run that outlives the timeout is killed (SIGKILL) and reported as hung."""
+    command = list(prefix) + [program or KELPO_CLI] + list(arguments)
+    try:
+        completed = subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL,
+                                   capture_output=True, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        raise AssertionError(f"kelpo-cli {' '.join(arguments)} hung: still running after {timeout} s, killed")
+    return Run(completed.returncode, completed.stdout.decode(errors="replace"),
+               completed.stderr.decode(errors="replace"))
+
+
+class StoppedRun:
+    """kelpo-cli on a terminal whose output is suspended: once it blocks writing its first
+    progress bar (or anything else) to standard error, it stays there until resumed or
+    signalled."""
+
+    def __init__(self, test, folder, arguments):
+        master, self.terminal = os.openpty()
+        termios.tcflow(self.terminal, termios.TCOOFF)
+        self.process = subprocess.Popen([KELPO_CLI] + list(arguments), cwd=folder, stdin=self.terminal,
+                                        stdout=self.terminal, stderr=self.terminal, start_new_session=True)
+        self.screen = bytearray()
+        self.reader = threading.Thread(target=self._read, args=(master,), daemon=True)
+        self.reader.start()
+        test.addCleanup(self._end)
+        self._wait_until_blocked()
+
+    def _read(self, master):
+        # Reading fails once no one holds the terminal any more.
+        try:
+            while chunk := os.read(master, 65536):
+                self.screen += chunk
+        except OSError:
+            pass
+        os.close(master)
+
+    def _blocked_writing_to_terminal(self):
+        # The system call it waits in: write (1) or writev (20) on standard error (2).
+        try:
+            with open(f"/proc/{self.process.pid}/syscall") as file:
+                fields = file.read().split()
+        except OSError:
+            return False
+        return len(fields) > 1 and fields[0] in ("1", "20") and fields[1] == "0x2"
+
+    def _wait_until_blocked(self):
+        deadline = time.monotonic() + REACH_BAR
+        while not self._blocked_writing_to_terminal():
+            if self.process.poll() is not None:
+                raise AssertionError(f"kelpo-cli ended (status {self.process.returncode}) before it "
+                                     f"stopped at its progress bar: {self._finish()!r}")
+            if time.monotonic() > deadline:
+                self.process.kill()
+                raise AssertionError(f"kelpo-cli neither ended nor stopped at its progress bar within {REACH_BAR} s, killed")
+            time.sleep(0.005)
+
+    def open_files(self):
+        """The process's descriptors and what they lead to."""
+        fds = f"/proc/{self.process.pid}/fd"
+        files = {}
+        for number in os.listdir(fds):
+            try:
+                files[int(number)] = os.readlink(os.path.join(fds, number))
+            except OSError:
+                pass
+        return files
+
+    def unfinished_output(self, target_folder, inputs):
+        """The descriptor of the output being written: a file the process holds in the target's
+        folder that is none of the inputs (an unnamed one reads '/folder/#1234 (deleted)')."""
+        folder = os.path.realpath(target_folder)
+        inputs = {os.path.realpath(path) for path in inputs}
+        found = [(number, link) for number, link in self.open_files().items()
+                 if link.startswith(folder + "/") and "/" not in link[len(folder) + 1:]
+                 and link not in inputs]
+        return found[0] if len(found) == 1 else None
+
+    def _finish(self):
+        """Lets the rest of the screen through and collects it, once the process has ended."""
+        if self.terminal is not None:
+            os.close(self.terminal)
+            self.terminal = None
+        self.process.wait()
+        self.reader.join()
+        return bytes(self.screen).decode(errors="replace")
+
+    def resume(self, timeout=HANG):
+        """Resumes the terminal's output; the run goes on to its end. Its exit status and the
+        failure lines it printed."""
+        termios.tcflow(self.terminal, termios.TCOON)
+        os.close(self.terminal)
+        self.terminal = None
+        try:
+            self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            raise AssertionError(f"the resumed run hung: still running after {timeout} s, killed")
+        return self.process.returncode, self.failure_lines(self._finish())
+
+    def signal(self, number):
+        """Sends the signal; the signal that ended the process, or its exit status if it exited."""
+        self.process.send_signal(number)
+        self._finish()
+        code = self.process.returncode
+        return f"signal {signal.Signals(-code).name}" if code < 0 else f"exit {code}"
+
+    @staticmethod
+    def failure_lines(screen):
+        return [line for line in re.split(r"[\r\n]", screen) if line.startswith("kelpo-cli:")]
+
+    def _end(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self._finish()
+
+
+class Scratch(unittest.TestCase):
+    """A scratch folder of the test's own on the local file system, removed at the end."""
+
+    maxDiff = None
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="kelpo-filesystems-")
+        self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
+
+    def folder(self, *parts, under=None):
+        path = os.path.join(under or self.root, *parts)
+        os.makedirs(path, exist_ok=True)
+        return path
+
+    def reference(self, seed, figure):
+        """The .pcf the same encode makes on the local file system."""
+        folder = tempfile.mkdtemp(dir=self.root, prefix="reference-")
+        write(os.path.join(folder, "seed.obj"), seed)
+        write(os.path.join(folder, "figure.obj"), figure)
+        run = cli(folder, "encode", "seed.obj", "figure.obj", "-o", "out")
+        self.assertEqual((run.code, run.err), (0, ""), f"the reference run failed: {run}")
+        return read(os.path.join(folder, "out"))
+
+    def require(self, *programs):
+        for program in programs:
+            if not tool(program):
+                self.skipTest(f"{program} is not installed (scripts/install-packages filesystems)")
+
+    def as_root(self, command, why):
+        """The command as root runs it, or the test skipped: it needs root for that reason."""
+        command = privileged(command)
+        if command is None:
+            self.skipTest(f"{why} needs root, and the test runs neither as root nor with sudo -n")
+        return command
+
+    def assertOutcome(self, actual, expected, folder, files):
+        """A run's outcome, (exit status, failure text), and what the folder then holds, shown
+        together when either is not as expected."""
+        self.assertEqual((*actual, described(snapshot(folder))), (*expected, described(files)))
+
+    # The file systems.
+
+    def mount_fuse(self, kind):
+        """A fresh exFAT, FAT or NTFS file system mounted through FUSE; unmounted at the end. A user
+        mounts it as any user does where that works; elsewhere (/dev/fuse root's only, or a
+        driver that asks for allow_other where /etc/fuse.conf gives it to no user) root mounts
+        it for the user."""
+        if not os.path.exists("/dev/fuse"):
+            self.skipTest("there is no /dev/fuse: FUSE is not available here")
+        fusermount = tool("fusermount3") or tool("fusermount")
+        if not fusermount:
+            self.skipTest("fusermount3 is not installed (scripts/install-packages filesystems)")
+        self.require(*{"exfat": ("mkfs.exfat", "mount.exfat-fuse"), "fat": ("mkfs.fat", "fusefat"),
+                        "ntfs": ("mkfs.ntfs", "ntfs-3g")}[kind])
+        image = os.path.join(self.root, f"{kind}.img")
+        mountpoint = self.folder(f"{kind}-mount")
+        with open(image, "wb") as file:
+            file.truncate(64 << 20)
+        # mkfs.ntfs: quick (no zeroing), and forced, as an image is no partition.
+        check_run([tool(f"mkfs.{kind}")] + (["-q", "-Q", "-F"] if kind == "ntfs" else []) + [image])
+
+        def mount(by_root):
+            """Mounts it, by root or by the user; the mount's output when that fails."""
+            run_as = self.as_root if by_root else lambda command, why: command
+            why = "a FUSE mount of exFAT, FAT or NTFS that the user may not make"
+            if kind == "ntfs":
+                command = [tool("ntfs-3g"), "-o", f"uid={os.getuid()},gid={os.getgid()}", image, mountpoint]
+            elif kind == "exfat":
+                device = image
+                if os.geteuid() == 0 or by_root:
+                    # Root's exFAT driver insists on a block device: the image through a loop device.
+                    losetup = run_as(["losetup"], why)
+                    device = check_run(losetup + ["--find", "--show", image]).stdout.decode().strip()
+                    self.addCleanup(subprocess.run, losetup + ["-d", device], capture_output=True)
+                # The files the user's own, when root mounts it.
+                command = [tool("mount.exfat-fuse"), "-o", f"uid={os.getuid()},gid={os.getgid()}", device, mountpoint]
+            else:
+                # rw+ is fusefat's read-write mode. -s handles one request at a time, in order: a
+                # file closed by a process that has ended is released before the next look.
+                options = "rw+,allow_other" if by_root and os.geteuid() != 0 else "rw+"
+                command = [tool("fusefat"), "-s", "-o", options, image, mountpoint]
+            completed = subprocess.run(run_as(command, why), stdin=subprocess.DEVNULL, capture_output=True)
+            if completed.returncode != 0 or not os.path.ismount(mountpoint):
+                return completed.stderr.decode().strip() or f"exit {completed.returncode}"
+            self.addCleanup(subprocess.run, run_as([fusermount], why) + ["-u", mountpoint], capture_output=True)
+            return None
+
+        failure = None
+        if os.geteuid() != 0 and os.access("/dev/fuse", os.R_OK | os.W_OK):
+            failure = mount(by_root=False)
+            if failure is None:
+                return mountpoint
+        failure = mount(by_root=True) if privileged(["true"]) or failure is None else failure
+        if failure is not None:
+            self.skipTest(f"{kind} cannot be mounted through FUSE here: {failure}")
+        return mountpoint
+
+    def mount_ext4_loop(self, options):
+        """A fresh ext4 file system in an image file, mounted through a loop device with the
+        options; the image's path and the mount point. Unmounted at the end."""
+        self.require("mkfs.ext4")
+        mount = self.as_root(["mount"], "mounting a loop image")
+        image = os.path.join(self.root, "ext4.img")
+        mountpoint = self.folder("ext4-mount")
+        with open(image, "wb") as file:
+            file.truncate(32 << 20)
+        check_run([tool("mkfs.ext4"), "-q", "-F", image])
+        completed = subprocess.run(mount + ["-o", "loop," + options, image, mountpoint],
+                                   stdin=subprocess.DEVNULL, capture_output=True)
+        if completed.returncode != 0:
+            self.skipTest(f"a loop image cannot be mounted here: {completed.stderr.decode().strip()}")
+        self.addCleanup(subprocess.run, privileged(["umount", mountpoint]), capture_output=True)
+        if os.geteuid() != 0:
+            check_run(privileged(["chown", f"{os.getuid()}:{os.getgid()}", mountpoint]))
+        return image, mountpoint
+
+
+FUSE_KINDS = ("exfat", "fat")
+# The file systems of USB sticks, SD cards and Windows disks, as Linux mounts them.
+OTHER_SYSTEMS_KINDS = FUSE_KINDS + ("ntfs",)
+
+
+def outcome(run):
+    return run.code, run.err
+
+
+class OtherSystemsFileSystemsTest(Scratch):
+    """exFAT and FAT (one file under two spellings, no files without a name, no links), and
+    NTFS through ntfs-3g."""
+
+    def test_output_that_is_the_seed_by_another_spelling_is_refused(self):
+        seed, figure = text(30000, 1), text(32000, 2)
+        local = self.folder("local")
+        write(os.path.join(local, "robot.obj"), seed)
+        write(os.path.join(local, "figure.obj"), figure)
+        made = cli(local, "encode", "robot.obj", "figure.obj", "-o", "Robot.pcf")
+        self.assertEqual(outcome(made), (0, ""))
+        pcf = read(os.path.join(local, "Robot.pcf"))
+        # Where the spellings are two names, the other spelling is a new file.
+        control = self.folder("control")
+        write(os.path.join(control, "seed.obj"), seed)
+        write(os.path.join(control, "figure.obj"), figure)
+        self.assertOutcome(outcome(cli(control, "encode", "seed.obj", "figure.obj", "-o", "SEED.OBJ")), (0, ""),
+                           control, {"seed.obj": seed, "figure.obj": figure, "SEED.OBJ": self.reference(seed, figure)})
+
+        cases = [
+            # the folder's files, the run, its failure
+            ({"robot.obj": seed, "Robot.pcf": pcf}, ["decode", "robot.obj", "Robot.pcf", "-f"],
+             "kelpo-cli: Robot.obj: Output would replace the seed\n"),
+            ({"seed.obj": seed, "figure.obj": figure}, ["encode", "seed.obj", "figure.obj", "-o", "SEED.OBJ", "-f"],
+             "kelpo-cli: SEED.OBJ: Output would replace the seed\n"),
+        ]
+        for kind in FUSE_KINDS:
+            with self.subTest(kind):
+                mountpoint = self.mount_fuse(kind)
+                for number, (files, arguments, failure) in enumerate(cases):
+                    with self.subTest(kind, run=" ".join(arguments)):
+                        folder = self.folder(f"case{number}", under=mountpoint)
+                        for name, content in files.items():
+                            write(os.path.join(folder, name), content)
+                        self.assertOutcome(outcome(cli(folder, *arguments)), (1, failure), folder, files)
+
+    def test_new_output_appears_alone_and_keeps_a_file_made_meanwhile(self):
+        seed, figure = text(30000, 1), text(32000, 2)
+        expected = self.reference(seed, figure)
+        big_seed, big_figure = text(LARGE, 3), text(LARGE, 4)
+        for kind in OTHER_SYSTEMS_KINDS:
+            with self.subTest(kind):
+                mountpoint = self.mount_fuse(kind)
+                with self.subTest(kind, case="new output"):
+                    folder = self.folder("new", under=mountpoint)
+                    write(os.path.join(folder, "seed.obj"), seed)
+                    write(os.path.join(folder, "figure.obj"), figure)
+                    before = snapshot(folder)
+                    run = cli(folder, "encode", "seed.obj", "figure.obj", "-o", "new.pcf")
+                    self.assertOutcome(outcome(run), (0, ""), folder, {**before, "new.pcf": expected})
+                with self.subTest(kind, case="a file made at the name during the run"):
+                    folder = self.folder("meanwhile", under=mountpoint)
+                    write(os.path.join(folder, "seed.obj"), big_seed)
+                    write(os.path.join(folder, "figure.obj"), big_figure)
+                    before = snapshot(folder)
+                    stopped = StoppedRun(self, folder, ["encode", "seed.obj", "figure.obj", "-o", "new.pcf"])
+                    write(os.path.join(folder, "new.pcf"), b"another program's file")
+                    self.assertOutcome(stopped.resume(),
+                                       (1, ["kelpo-cli: new.pcf: File already exists (use -f to replace it)"]),
+                                       folder, {**before, "new.pcf": b"another program's file"})
+
+    def test_existing_output_is_replaced_when_asked(self):
+        seed, figure = text(30000, 1), text(32000, 2)
+        expected = self.reference(seed, figure)
+        for kind in OTHER_SYSTEMS_KINDS:
+            with self.subTest(kind):
+                folder = self.folder("replace", under=self.mount_fuse(kind))
+                write(os.path.join(folder, "seed.obj"), seed)
+                write(os.path.join(folder, "figure.obj"), figure)
+                write(os.path.join(folder, "figure.pcf"), b"the user's earlier file")
+                before = snapshot(folder)
+                run = cli(folder, "encode", "seed.obj", "figure.obj", "-f")
+                self.assertOutcome(outcome(run), (0, ""), folder, {**before, "figure.pcf": expected})
+
+
+class ShortNamesTest(Scratch):
+    """Outputs with one-character names: a temporary name is not bound to the target's length."""
+
+    SINGLE = [str(digit) for digit in range(10)] + list("abcdef")
+
+    def test_output_beside_every_one_character_name(self):
+        seed, figure = text(30000, 1), text(32000, 2)
+        expected = self.reference(seed, figure)
+        places = [("local", lambda: self.root)] + [(kind, lambda kind=kind: self.mount_fuse(kind)) for kind in FUSE_KINDS]
+        for label, place in places:
+            with self.subTest(label):
+                folder = self.folder("names", under=place())
+                write(os.path.join(folder, "seed.obj"), seed)
+                write(os.path.join(folder, "figure.obj"), figure)
+                for name in self.SINGLE:
+                    write(os.path.join(folder, name), name.encode())
+                before = snapshot(folder)
+                run = cli(folder, "encode", "seed.obj", "figure.obj", "-o", "a", "-f")
+                self.assertOutcome(outcome(run), (0, ""), folder, {**before, "a": expected})
+
+    def test_one_character_output_on_exfat(self):
+        seed, figure = text(30000, 1), text(32000, 2)
+        expected = self.reference(seed, figure)
+        mountpoint = self.mount_fuse("exfat")
+        with self.subTest("replacing 7, 32 times in a row"):
+            folder = self.folder("seven", under=mountpoint)
+            write(os.path.join(folder, "seed.obj"), seed)
+            write(os.path.join(folder, "figure.obj"), figure)
+            write(os.path.join(folder, "7"), b"the user's earlier file")
+            after = {**snapshot(folder), "7": expected}
+            for attempt in range(1, 33):
+                run = cli(folder, "encode", "seed.obj", "figure.obj", "-o", "7", "-f")
+                self.assertEqual((attempt, outcome(run), described(snapshot(folder))),
+                                 (attempt, (0, ""), described(after)))
+
+        with self.subTest("stopped mid-way"):
+            folder = self.folder("seven-stopped", under=mountpoint)
+            write(os.path.join(folder, "seed.obj"), text(LARGE, 3))
+            write(os.path.join(folder, "figure.obj"), text(LARGE, 4))
+            write(os.path.join(folder, "7"), b"the user's earlier file")
+            before = set(os.listdir(folder))
+            stopped = StoppedRun(self, folder, ["encode", "seed.obj", "figure.obj", "-o", "7", "-f"])
+            added = sorted(set(os.listdir(folder)) - before)
+            self.assertTrue(len(added) == 1 and added[0].startswith(".kelpo-"), f"names added mid-way: {added}")
+            self.assertEqual(stopped.resume(), (0, []))
+            self.assertEqual(set(os.listdir(folder)), before)
+
+
+class PowerCutTest(Scratch):
+    """ext4 whose journal would be committed only after 300 s: what the image holds right after
+    the run is what a power cut would leave, once the journal is replayed."""
+
+    def test_finished_output_is_on_the_disk(self):
+        self.require("e2fsck", "debugfs")
+        seed, figure = text(200000, 1), text(210000, 2)
+        expected = self.reference(seed, figure)
+        image, mountpoint = self.mount_ext4_loop("commit=300")
+        write(os.path.join(mountpoint, "seed.obj"), seed)
+        write(os.path.join(mountpoint, "figure.obj"), figure)
+        write(os.path.join(mountpoint, "old.pcf"), b"the user's earlier file")
+        check_run(["sync", "-f", mountpoint])
+        cases = [
+            ("a new file", ["-o", "new.pcf"], "new.pcf"),
+            ("replacing a file", ["-o", "old.pcf", "-f"], "old.pcf"),
+        ]
+        for label, options, name in cases:
+            with self.subTest(label):
+                self.assertEqual(outcome(cli(mountpoint, "encode", "seed.obj", "figure.obj", *options)), (0, ""))
+                # The power cut: the image as it is now, its journal replayed as at the next boot.
+                copy = os.path.join(self.root, "after-power-cut.img")
+                shutil.copyfile(image, copy)
+                fsck = subprocess.run([tool("e2fsck"), "-fy", copy], stdin=subprocess.DEVNULL, capture_output=True)
+                self.assertLess(fsck.returncode, 4, fsck.stdout.decode() + fsck.stderr.decode())
+                on_disk = subprocess.run([tool("debugfs"), "-R", f"cat /{name}", copy],
+                                         stdin=subprocess.DEVNULL, capture_output=True)
+                lookup = re.sub(r"^debugfs .*\n", "", on_disk.stderr.decode()).strip()
+                self.assertEqual(described({name: on_disk.stdout}), described({name: expected}),
+                                 f"/{name} after the power cut {lookup}")
+
+
+class WhatTheReplacedFileCarriesTest(Scratch):
+    """A replaced file keeps its access list, attributes and mode; the output is private until
+    it is complete."""
+
+    def test_access_list_attribute_and_mode_are_kept(self):
+        self.require("setfacl", "getfacl", "setfattr", "getfattr")
+        seed, figure = text(30000, 1), text(32000, 2)
+        expected = self.reference(seed, figure)
+        folder = self.folder("acl")
+        write(os.path.join(folder, "seed.obj"), seed)
+        write(os.path.join(folder, "figure.obj"), figure)
+        target = os.path.join(folder, "figure.pcf")
+        write(target, b"the user's earlier file")
+        os.chmod(target, 0o640)
+        for command in (["setfacl", "-m", "u:nobody:rw,g::---", target],
+                        ["setfattr", "-n", "user.note", "-v", "kept", target]):
+            completed = subprocess.run(command, capture_output=True)
+            if completed.returncode != 0:
+                self.skipTest(f"{command[0]} does not work on {self.root}: {completed.stderr.decode().strip()}")
+
+        def carried():
+            acl = subprocess.run(["getfacl", "-p", target], capture_output=True)
+            note = subprocess.run(["getfattr", "--absolute-names", "--only-values", "-n", "user.note", target],
+                                  capture_output=True)
+            return {"access list": (acl.stdout + acl.stderr).decode(),
+                    "user.note": (note.stdout + note.stderr).decode().replace(target + ": ", ""),
+                    "mode": oct(os.stat(target).st_mode & 0o7777)}
+
+        before = carried()
+        run = cli(folder, "encode", "seed.obj", "figure.obj", "-f")
+        self.assertEqual((outcome(run), described({"figure.pcf": read(target)}), carried()),
+                         ((0, ""), described({"figure.pcf": expected}), before))
+
+    def test_unfinished_replacement_is_private(self):
+        folder = self.folder("private")
+        inputs = [os.path.join(folder, "seed.obj"), os.path.join(folder, "figure.obj")]
+        write(inputs[0], text(LARGE, 3))
+        write(inputs[1], text(LARGE, 4))
+        target = os.path.join(folder, "figure.pcf")
+        write(target, b"the user's earlier file")
+        os.chmod(target, 0o640)
+        stopped = StoppedRun(self, folder, ["encode", "seed.obj", "figure.obj", "-f"])
+        output = stopped.unfinished_output(folder, inputs)
+        self.assertIsNotNone(output, f"no unfinished output among {stopped.open_files()}")
+        mode = os.stat(f"/proc/{stopped.process.pid}/fd/{output[0]}").st_mode & 0o7777
+        self.assertEqual(oct(mode), oct(0o600), f"the unfinished output {output[1]}")
+        self.assertEqual(stopped.resume(), (0, []))
+        self.assertEqual(oct(os.stat(target).st_mode & 0o7777), oct(0o640))
+
+
+class SharedFolderTest(Scratch):
+    """A folder two users share through a group."""
+
+    def free_ids(self, count):
+        """Numbers that are neither a user nor a group here."""
+        def taken(number):
+            for lookup in (pwd.getpwuid, grp.getgrgid):
+                try:
+                    lookup(number)
+                    return True
+                except KeyError:
+                    pass
+            return False
+        ids = [number for number in range(61000, 65000) if not taken(number)][:count]
+        if len(ids) < count:
+            self.skipTest("no free user and group numbers")
+        return ids
+
+    def test_replaced_file_keeps_the_group(self):
+        self.require("setpriv")
+        setpriv = self.as_root([tool("setpriv")], "running as other users")
+        alice, bob, team = self.free_ids(3)
+        seed, figure, figure2 = text(30000, 1), text(32000, 2), text(32000, 5)
+        expected = self.reference(seed, figure2)
+        os.chmod(self.root, 0o755)
+        # The program where the other users may run it: a test run from a private clone has it
+        # in a folder that only its owner enters.
+        tools = self.folder("tools")
+        os.chmod(tools, 0o755)
+        program = os.path.join(tools, "kelpo-cli")
+        shutil.copy(KELPO_CLI, program)
+        os.chmod(program, 0o755)
+
+        shared = self.folder("shared")
+        for name, content in (("seed.obj", seed), ("figure.obj", figure), ("figure2.obj", figure2)):
+            write(os.path.join(shared, name), content)
+            os.chmod(os.path.join(shared, name), 0o644)
+        check_run(privileged(["chgrp", str(team), shared]))
+        check_run(privileged(["chmod", "2770", shared]))
+
+        def as_user(uid, gid, groups, umask):
+            """Runs what follows as that user, with no name here, with that umask."""
+            return setpriv + [f"--reuid={uid}", f"--regid={gid}", groups, "--",
+                              "/bin/sh", "-c", f'umask {umask} && exec "$0" "$@"']
+
+        alice_made = cli(shared, "encode", "seed.obj", "figure.obj", "-o", "out.pcf",
+                         prefix=as_user(alice, team, "--clear-groups", "007"), program=program)
+        status = os.stat(os.path.join(shared, "out.pcf"))
+        self.assertEqual((outcome(alice_made), status.st_uid, status.st_gid, oct(status.st_mode & 0o7777)),
+                         ((0, ""), alice, team, oct(0o660)))
+
+        bob_replaced = cli(shared, "encode", "seed.obj", "figure2.obj", "-o", "out.pcf", "-f",
+                           prefix=as_user(bob, bob, f"--groups={team}", "022"), program=program)
+        status = os.stat(os.path.join(shared, "out.pcf"))
+        alice_reads = subprocess.run(as_user(alice, team, "--clear-groups", "007") + ["cat", "out.pcf"],
+                                     cwd=shared, stdin=subprocess.DEVNULL, capture_output=True)
+        self.assertEqual((outcome(bob_replaced), status.st_gid, oct(status.st_mode & 0o7777),
+                          alice_reads.returncode, alice_reads.stderr, described({"out.pcf": alice_reads.stdout})),
+                         ((0, ""), team, oct(0o660), 0, b"", described({"out.pcf": expected})))
+
+
+class InputsTest(Scratch):
+    """What the inputs may be: no figure too large for the format, no device, no file that
+    changes while it is read."""
+
+    def test_figure_too_large_for_the_format(self):
+        self.require("prlimit")
+        folder = self.folder("large")
+        # With the 66 bytes of its header, a difference file of inputs this long would pass the
+        # 2147483647 bytes that its readers take.
+        for name in ("seed.obj", "figure.obj"):
+            with open(os.path.join(folder, name), "wb") as file:
+                file.truncate(2147483600)
+        before = sorted(os.listdir(folder))
+        # The sizes tell at once: a run that began to write the 2 GB it would refuse meets a
+        # file-size limit instead ("Disk full"), not minutes later.
+        run = cli(folder, "encode", "seed.obj", "figure.obj", prefix=[tool("prlimit"), f"--fsize={16 << 20}", "--"],
+                  timeout=60)
+        self.assertEqual((outcome(run), sorted(os.listdir(folder))),
+                         ((1, "kelpo-cli: figure.pcf: Range check error\n"), before))
+
+    def test_device_is_refused_without_being_opened(self):
+        folder = self.folder("device")
+        write(os.path.join(folder, "figure.obj"), text(32000, 2))
+        device = os.path.join(folder, "watchdog")
+        # A device of the numbers kept for local use, which no driver claims: had the program
+        # opened it, nothing would have happened (opening a real watchdog would arm it).
+        check_run(self.as_root(["mknod", device, "c", "60", "0"], "making a device"))
+        before = snapshot(folder)
+        arguments = ["encode", "watchdog", "figure.obj", "-o", "new.pcf"]
+        refused = (1, "kelpo-cli: watchdog: File access denied\n")
+        self.assertOutcome(outcome(cli(folder, *arguments)), refused, folder, before)
+
+        self.require("strace")
+        trace = os.path.join(self.root, "trace")
+        traced = cli(folder, *arguments, prefix=[tool("strace"), "-f", "-qq", "-e", "trace=open,openat,openat2", "-o", trace])
+        with open(trace) as file:
+            opened = [line.strip() for line in file
+                      if (match := re.search(r'open(?:at2?)?\((?:[^,]*, )?"([^"]*)"', line))
+                      and os.path.basename(match.group(1)) == "watchdog"]
+        self.assertEqual((outcome(traced), opened), (refused, []))
+
+    def test_figure_saved_anew_while_it_is_read(self):
+        cases = [("a new output", []), ("replacing a file", ["-f"])]
+        for label, options in cases:
+            with self.subTest(label):
+                folder = tempfile.mkdtemp(dir=self.root)
+                figure = os.path.join(folder, "figure.obj")
+                write(os.path.join(folder, "seed.obj"), text(LARGE, 3))
+                write(figure, text(LARGE, 4))
+                if options:
+                    write(os.path.join(folder, "figure.pcf"), b"the user's earlier file")
+                stopped = StoppedRun(self, folder, ["encode", "seed.obj", "figure.obj", *options])
+                # An editor saving the figure in place: the same file, other bytes, a later time.
+                status = os.stat(figure)
+                with open(figure, "r+b") as file:
+                    file.truncate(0)
+                    file.write(text(LARGE, 6))
+                os.utime(figure, ns=(status.st_atime_ns, status.st_mtime_ns + 10 * 10**9))
+                before = snapshot(folder)
+                self.assertOutcome(stopped.resume(), (1, ["kelpo-cli: figure.obj: File changed while it was read"]),
+                                   folder, before)
+
+
+class NamedTemporaryFileTest(Scratch):
+    """On exFAT the output is a named temporary file until it is complete: whatever ends the
+    run, that name goes, and it goes from wherever its folder has moved."""
+
+    SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT,
+               signal.SIGUSR1, signal.SIGALRM, signal.SIGXCPU)
+
+    def test_signals_leave_the_folder_as_it_was(self):
+        folder = self.folder("signals", under=self.mount_fuse("exfat"))
+        write(os.path.join(folder, "seed.obj"), text(LARGE, 3))
+        write(os.path.join(folder, "figure.obj"), text(LARGE, 4))
+        write(os.path.join(folder, "figure.pcf"), b"the user's earlier file")
+        before = snapshot(folder)
+        for number in self.SIGNALS:
+            name = signal.Signals(number).name
+            with self.subTest(name):
+                stopped = StoppedRun(self, folder, ["encode", "seed.obj", "figure.obj", "-f"])
+                ended = stopped.signal(number)
+                after = described(snapshot(folder))
+                # What one row leaves is not counted again in the next.
+                for left in set(os.listdir(folder)) - set(before):
+                    os.unlink(os.path.join(folder, left))
+                self.assertEqual((ended, after), (f"signal {name}", described(before)))
+
+    def test_folder_renamed_during_the_run(self):
+        seed, figure = text(LARGE, 3), text(LARGE, 4)
+        expected = self.reference(seed, figure)
+        mountpoint = self.mount_fuse("exfat")
+        write(os.path.join(mountpoint, "seed.obj"), seed)
+        write(os.path.join(mountpoint, "figure.obj"), figure)
+        cases = [
+            # how the run ends, how it ends, what the renamed folder then holds
+            ("SIGTERM", "signal SIGTERM", {}),
+            ("resumed", (0, []), {"new.pcf": expected}),
+        ]
+        for number, (ending, ended, left) in enumerate(cases):
+            with self.subTest(ending):
+                target, moved = f"out{number}", f"moved{number}"
+                os.mkdir(os.path.join(mountpoint, target))
+                stopped = StoppedRun(self, mountpoint, ["encode", "seed.obj", "figure.obj", "-o", f"{target}/new.pcf"])
+                os.rename(os.path.join(mountpoint, target), os.path.join(mountpoint, moved))
+                self.assertEqual(stopped.signal(signal.SIGTERM) if ending == "SIGTERM" else stopped.resume(), ended)
+                self.assertEqual(described(snapshot(os.path.join(mountpoint, moved))), described(left))
+                self.assertNotIn(target, os.listdir(mountpoint))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    KELPO_CLI = os.path.abspath(sys.argv.pop(1))
+    # A run ended by a signal that dumps core (SIGQUIT, SIGXCPU) leaves no core file in its folder.
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+    unittest.main(verbosity=2)
