@@ -26,8 +26,6 @@ TConsoleView::TConsoleView(bool drawsProgress)
 
 TConsoleView::~TConsoleView() { ClearBar(); }
 
-void TConsoleView::Notice(std::string_view text) { LastNotice = text; }
-
 void TConsoleView::ShowProgress(bool visible)
 {
     if (!visible)

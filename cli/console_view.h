@@ -1,11 +1,9 @@
-// The conversion run's view for the command line: a progress bar on standard error, if any,
-// and the run's outcome kept for the caller instead of shown.
+// The conversion run's view for the command line: a progress bar on standard error, if any.
 #pragma once
 
 #include "engine/conversion.h"
 
 #include <cstdint>
-#include <string>
 
 namespace cli {
 
@@ -25,11 +23,8 @@ public:
     TConsoleView(const TConsoleView&) = delete;
     TConsoleView& operator=(const TConsoleView&) = delete;
 
-    // The run's last notice ("Conversion Complete", "Wrong Seed File", ...), or empty.
-    const std::string& Outcome() const noexcept { return LastNotice; }
-
-    // Records the text; nothing is printed.
-    void Notice(std::string_view text) override;
+    // Silent: the run's outcome tells the caller what happened.
+    void Notice(std::string_view) override { }
     // Never asked: -f is the answer given before the run. Standard input is never read.
     platform::TPromptAnswer OverwritePrompt(std::string_view) override
     {
@@ -48,7 +43,6 @@ private:
     void ClearBar();
 
     bool DrawsProgress;
-    std::string LastNotice;
     int ShownPercent = -1;
 };
 

@@ -5,6 +5,7 @@
 #include "engine/pcf_format.h"
 #include "names/name_text.h"
 #include "names/seed_name.h"
+#include "platform/code_page.h"
 #include "platform/failure.h"
 #include "platform/file.h"
 
@@ -135,7 +136,8 @@ void CheckOutput(const TRunRequest& request)
 namespace {
 
 // The run of both directions; a Decode given its difference file already open reads it there.
-void Convert(const TRunRequest& request, std::optional<TDifferenceFile> opened, TRunView& view)
+TRunOutcome Convert(
+    const TRunRequest& request, std::optional<TDifferenceFile> opened, TRunView& view)
 {
     const bool decode = request.DecodeMode;
     const std::string& recordedSeedName = opened ? opened->Header.SeedName : request.Originalseed;
@@ -144,11 +146,12 @@ void Convert(const TRunRequest& request, std::optional<TDifferenceFile> opened, 
         view.DisableConvert();
         view.AlertBeep();
         view.Notice(WrongSeedFileText);
-        return;
+        return TRunOutcome::WrongSeed;
     }
 
     view.HideArrows();
-    const std::string seedName = names::RecordedSeedName(SeedNameOf(request.SeedFile));
+    const std::string seedName = names::RecordedSeedName(SeedNameOf(request.SeedFile),
+        request.SeedNameCodePage.value_or(platform::UserAnsiCodePage()));
     if (!decode && seedName.find(static_cast<char>(PcfLineEnd)) != std::string::npos)
         throw platform::TFailure(platform::InvalidFilenameText, request.SeedFile);
 
@@ -181,7 +184,7 @@ void Convert(const TRunRequest& request, std::optional<TDifferenceFile> opened, 
         if (!header) {
             view.AlertBeep();
             view.Notice(InvalidPcfFormatText);
-            return;
+            return TRunOutcome::NotADifferenceFile;
         }
         runBlocks = header->BlockCount;
     }
@@ -216,18 +219,19 @@ void Convert(const TRunRequest& request, std::optional<TDifferenceFile> opened, 
     resultOutput.Commit();
     view.AlertBeep();
     view.Notice(ConversionCompleteText);
+    return TRunOutcome::Completed;
 }
 
 } // namespace
 
-void RunConversion(const TRunRequest& request, TRunView& view)
+TRunOutcome RunConversion(const TRunRequest& request, TRunView& view)
 {
-    Convert(request, std::nullopt, view);
+    return Convert(request, std::nullopt, view);
 }
 
-void RunDecode(const TRunRequest& request, TDifferenceFile difference, TRunView& view)
+TRunOutcome RunDecode(const TRunRequest& request, TDifferenceFile difference, TRunView& view)
 {
-    Convert(request, std::move(difference), view);
+    return Convert(request, std::move(difference), view);
 }
 
 } // namespace engine

@@ -5,6 +5,7 @@
 #include "platform/feedback.h"
 #include "platform/file.h"
 
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -29,6 +30,8 @@ struct TRunRequest
     std::string NewFile;
     std::string DiffFile;
     std::string Originalseed; // the seed name's bytes as the difference file records them
+    // Encode records the seed's name in this code page where it can; without one, in the user's.
+    std::optional<int> SeedNameCodePage;
     // The window replaces an existing output, as its question at the file's choice allowed.
     platform::TExistingTarget ExistingOutput = platform::TExistingTarget::Replace;
 };
@@ -43,23 +46,28 @@ public:
     virtual void SetProgress(int percent) = 0; // 0..100
 };
 
+// How a run ended when it did not fail (a failure throws); the run also shows it, with a beep and
+// its notice.
+enum class TRunOutcome { Completed, WrongSeed, NotADifferenceFile };
+
 // Fails with platform::TFailure when the run's output could not be written where the request
 // says: "Output would replace the seed" (the figure, the difference file) when it is one of the
 // run's own inputs under any name, or as platform::CheckOutputTarget.
 void CheckOutput(const TRunRequest& request);
 
-// Decode when request.DecodeMode is set, Encode otherwise. "Wrong Seed File" and
-// "Invalid PCF Format" end the run with a beep and a notice; a failing file operation, a
+// Decode when request.DecodeMode is set, Encode otherwise. A seed of another name than the one
+// recorded ("Wrong Seed File") and a file that is no difference file ("Invalid PCF Format") end
+// the run with a beep and a notice, and their outcome; a failing file operation, a
 // difference byte outside 0..255, a difference file cut short, an input that shrinks or changes
 // while it is read, an output that fails CheckOutput, or (Encode) a seed whose name holds a
 // carriage return, which its line in the header could not carry, or a difference file that
 // would exceed the 32-bit range Decode reads ("Range check error"), throws platform::TFailure.
 // The output appears, complete and on the disk, only when the run succeeds; otherwise the
 // target keeps what it held.
-void RunConversion(const TRunRequest& request, TRunView& view);
+TRunOutcome RunConversion(const TRunRequest& request, TRunView& view);
 
 // Decode from a difference file already open: the seed's name is checked against the name its
 // header records, and the data is read through the same open. Otherwise as RunConversion.
-void RunDecode(const TRunRequest& request, TDifferenceFile difference, TRunView& view);
+TRunOutcome RunDecode(const TRunRequest& request, TDifferenceFile difference, TRunView& view);
 
 } // namespace engine

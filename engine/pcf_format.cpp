@@ -4,6 +4,15 @@
 #include "platform/failure.h"
 
 namespace engine {
+namespace {
+
+// Decode cannot read a file beyond the 32-bit range: its size fails with "Range check error".
+void RefuseUnreadableSize(const platform::TInputFile& difference)
+{
+    static_cast<void>(difference.Size());
+}
+
+} // namespace
 
 void WritePcfHeader(platform::TOutputFile& output, int blockCount, std::string_view seedName)
 {
@@ -55,15 +64,15 @@ std::optional<TPcfHeader> ReadPcfHeader(
     return header;
 }
 
-TDifferenceFile OpenDifferenceFile(const std::string& path)
+std::optional<TDifferenceFile> OpenDifferenceFile(
+    const std::string& path, const std::function<void(const std::string&)>& seedNameRead)
 {
     auto input = platform::TInputFile::Open(path);
-    // The size itself is not needed here, only its check.
-    input.Size();
-    auto header = ReadPcfHeader(input);
+    RefuseUnreadableSize(input);
+    auto header = ReadPcfHeader(input, seedNameRead);
     if (!header)
-        throw platform::TFailure(InvalidPcfFormatText, path);
-    return { std::move(input), std::move(*header) };
+        return std::nullopt;
+    return TDifferenceFile{ std::move(input), std::move(*header) };
 }
 
 } // namespace engine

@@ -54,9 +54,11 @@ struct TDifferenceFile
     TPcfHeader Header;
 };
 
-// Opens a difference file and reads its header. A file beyond the 32-bit range fails with
-// "Range check error" before its signature is judged; one that is no difference file fails
-// with "Invalid PCF Format"; reads fail as ReadPcfHeader's.
-TDifferenceFile OpenDifferenceFile(const std::string& path);
+// Opens a difference file and reads its header, or gives nothing for a file that is no difference
+// file ("Invalid PCF Format"). A file beyond the 32-bit range fails with "Range check error"
+// before its signature is judged; reads fail, and seedNameRead receives the name, as
+// ReadPcfHeader's.
+std::optional<TDifferenceFile> OpenDifferenceFile(
+    const std::string& path, const std::function<void(const std::string&)>& seedNameRead = {});
 
 } // namespace engine

@@ -3,8 +3,9 @@
 
 #include "engine/pcf_format.h"
 #include "form/help_texts.h"
+#include "form/window_description.h"
 #include "names/seed_name.h"
-#include "platform/file.h"
+#include "platform/code_page.h"
 
 #include <exception>
 #include <utility>
@@ -16,6 +17,16 @@ TForm1::TForm1(TFormView& view, TDialogs& dialogs)
     , Dialogs(dialogs)
 { }
 
+void TForm1::FormCreate()
+{
+    for (const TField field : Fields)
+        View.ShowText(field, Text(field));
+    for (const TButton button : Buttons)
+        View.SetEnabled(button, Describe(ControlOf(button)).StartsEnabled);
+    for (const TIndicator indicator : Indicators)
+        View.SetVisible(indicator, Describe(ControlOf(indicator)).StartsVisible);
+}
+
 // A failure must not leave a handler: no toolkit passes an exception on from its event
 // handling (Qt calls it undefined behaviour), and every failure is shown the same way. Only the
 // handlers a view calls are guarded, so that a failure ends the whole handler at once, not just
@@ -26,7 +37,7 @@ void TForm1::Guarded(Body&& body)
     try {
         body();
     } catch (const std::exception& failure) {
-        Dialogs.ErrorBox(failure.what());
+        Dialogs.ErrorBox(ErrorBoxText(failure.what()));
     }
 }
 
@@ -52,7 +63,9 @@ void TForm1::SetText(TField field, std::string text)
         return;
     held = std::move(text);
     // The form keeps the recorded seed name's bytes for the run's check, and shows them readably.
-    View.ShowText(field, field == TField::Originalseed ? names::ReadableSeedName(held) : held);
+    View.ShowText(field,
+        field == TField::Originalseed ? names::ReadableSeedName(held, platform::UserAnsiCodePage())
+                                      : held);
     switch (field) {
     case TField::SeedFile:
         SeedFileChange();
@@ -153,21 +166,17 @@ void TForm1::ReadDifferenceFile(std::string path)
 {
     OpenDialog2.FileName = path;
     SetText(TField::DiffFile, std::move(path));
-    auto difference = platform::TInputFile::Open(DiffFile);
-    // The size itself is not needed, but a file beyond the 32-bit range fails here.
-    difference.Size();
-    const auto header = engine::ReadPcfHeader(difference,
-        [this](const std::string& seedName) { SetText(TField::Originalseed, seedName); });
-    if (!header) {
+    auto difference = engine::OpenDifferenceFile(
+        DiffFile, [this](const std::string& seedName) { SetText(TField::Originalseed, seedName); });
+    if (!difference) {
         Dialogs.AlertBeep();
         Dialogs.Notice(engine::InvalidPcfFormatText);
-        difference.Close();
         return;
     }
     SetText(TField::NewFile, names::FigureNameFor(DiffFile));
     ApplyGuardDecision(
         names::GuardExistingFile(NewFile, names::FigureExistsQuestion, Dialogs), TField::NewFile);
-    difference.Close();
+    difference->Input.Close();
 }
 
 void TForm1::ApplyGuardDecision(const names::TGuardDecision& decision, TField field)

@@ -14,12 +14,15 @@ namespace form {
 class TForm1 : private engine::TRunView
 {
 public:
-    // A form over a view that starts as the form description has it: no function selected,
-    // every field empty, Figure File, Difference File and Convert disabled, nothing in the band.
-    // View and dialogs must outlive the form.
+    // A form over a view in which no function is selected; it changes the view first in
+    // FormCreate. View and dialogs must outlive the form.
     TForm1(TFormView& view, TDialogs& dialogs);
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
+
+    // The window's creation, once the view's controls exist: the form puts them in the starting
+    // state its description gives, whatever state the view made them in.
+    void FormCreate();
 
     // The handlers a view calls, each for the event of the control it is named after. A
     // failure never leaves them: the error box shows it, and the form stays usable.

@@ -7,12 +7,18 @@ namespace form {
 
 // The four text fields. The user cannot type into any of them: the form puts every text there.
 enum class TField { SeedFile, NewFile, DiffFile, Originalseed };
+inline constexpr TField Fields[]
+    = { TField::SeedFile, TField::NewFile, TField::DiffFile, TField::Originalseed };
 
 // The buttons whose enabled state the form changes; the others stay enabled.
 enum class TButton { TransferButton, DifferenceButton, ConvertButton };
+inline constexpr TButton Buttons[]
+    = { TButton::TransferButton, TButton::DifferenceButton, TButton::ConvertButton };
 
 // What shows in the band between the figure field and the difference field.
 enum class TIndicator { UpArrers, DnArrers, ProgressBar1 };
+inline constexpr TIndicator Indicators[]
+    = { TIndicator::UpArrers, TIndicator::DnArrers, TIndicator::ProgressBar1 };
 
 enum class TFunctionItem { None, Encode, Decode };
 

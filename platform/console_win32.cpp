@@ -1,6 +1,6 @@
 // The console program's arguments and streams on Windows.
 #include "platform/console.h"
-#include "platform/text_win32.h"
+#include "platform/utf16_win32.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,7 @@
-// Failure texts and the error box's full-stop rule.
+// A failure, with the text the user sees.
 #include "platform/failure.h"
+
+#include <utility>
 
 namespace platform {
 
@@ -7,13 +9,5 @@ TFailure::TFailure(const std::string& text, std::string path)
     : std::runtime_error(text)
     , FilePath(std::move(path))
 { }
-
-std::string ErrorBoxText(std::string_view failureText)
-{
-    std::string text(failureText);
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))
-        text += '.';
-    return text;
-}
 
 } // namespace platform

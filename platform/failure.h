@@ -3,7 +3,6 @@
 
 #include <stdexcept>
 #include <string>
-#include <string_view>
 
 namespace platform {
 
@@ -33,10 +32,5 @@ private:
 // path (a missing file or folder): "Too many open files", "File access denied" (also for a folder),
 // "Invalid filename" (a name too long, links in a loop), "I/O error n".
 std::string SystemFailureText(int errorCode);
-
-// The failure text as the error box shows it: a full stop is appended when the text's last
-// character has a code above that of the full stop, so "File not found" ends with one and
-// "Disk full." or "(see log)" are left alone.
-std::string ErrorBoxText(std::string_view failureText);
 
 } // namespace platform

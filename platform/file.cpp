@@ -21,33 +21,6 @@ TInputFile::TInputFile(
     , Chunk(std::make_unique_for_overwrite<TTransferChunk>())
 { }
 
-TInputFile::TInputFile(TInputFile&& other) noexcept
-    : Handle(std::exchange(other.Handle, NoHandle))
-    , FilePath(std::move(other.FilePath))
-    , SizeAtOpen(other.SizeAtOpen)
-    , ModifiedAtOpen(other.ModifiedAtOpen)
-    , Unread(other.Unread)
-    , Chunk(std::move(other.Chunk))
-    , ChunkBegin(other.ChunkBegin)
-    , ChunkEnd(other.ChunkEnd)
-{ }
-
-TInputFile& TInputFile::operator=(TInputFile&& other) noexcept
-{
-    if (this != &other) {
-        CloseQuietly();
-        Handle = std::exchange(other.Handle, NoHandle);
-        FilePath = std::move(other.FilePath);
-        SizeAtOpen = other.SizeAtOpen;
-        ModifiedAtOpen = other.ModifiedAtOpen;
-        Unread = other.Unread;
-        Chunk = std::move(other.Chunk);
-        ChunkBegin = other.ChunkBegin;
-        ChunkEnd = other.ChunkEnd;
-    }
-    return *this;
-}
-
 TInputFile::~TInputFile() { CloseQuietly(); }
 
 std::int32_t TInputFile::Size() const
@@ -123,35 +96,6 @@ TOutputFile::TOutputFile(std::intptr_t handle, std::string path, std::string tar
     , System(std::move(system))
     , Chunk(std::make_unique_for_overwrite<TTransferChunk>())
 { }
-
-TOutputFile::TOutputFile(TOutputFile&& other) noexcept
-    : Handle(std::exchange(other.Handle, NoHandle))
-    , FilePath(std::move(other.FilePath))
-    , TargetPath(std::move(other.TargetPath))
-    , TemporaryPath(std::move(other.TemporaryPath))
-    , Existing(other.Existing)
-    , ReplacesExistingFile(other.ReplacesExistingFile)
-    , System(std::move(other.System))
-    , Chunk(std::move(other.Chunk))
-    , ChunkFill(other.ChunkFill)
-{ }
-
-TOutputFile& TOutputFile::operator=(TOutputFile&& other) noexcept
-{
-    if (this != &other) {
-        Discard();
-        Handle = std::exchange(other.Handle, NoHandle);
-        FilePath = std::move(other.FilePath);
-        TargetPath = std::move(other.TargetPath);
-        TemporaryPath = std::move(other.TemporaryPath);
-        Existing = other.Existing;
-        ReplacesExistingFile = other.ReplacesExistingFile;
-        System = std::move(other.System);
-        Chunk = std::move(other.Chunk);
-        ChunkFill = other.ChunkFill;
-    }
-    return *this;
-}
 
 TOutputFile::~TOutputFile() { Discard(); }
 

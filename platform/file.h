@@ -6,11 +6,36 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace platform {
 
 // The handle of a file object that holds no open file: moved from, or closed.
 inline constexpr std::intptr_t NoHandle = -1;
+
+// The system's handle of a file, held by one file object: a move takes it along and leaves
+// NoHandle behind, so that the file objects move member by member. Each closes its own handle,
+// the way its kind of file is closed.
+class TOwnedHandle
+{
+public:
+    explicit TOwnedHandle(std::intptr_t handle) noexcept
+        : Handle(handle)
+    { }
+    TOwnedHandle(TOwnedHandle&& other) noexcept
+        : Handle(std::exchange(other.Handle, NoHandle))
+    { }
+    // Assigning would drop a handle that is still open.
+    TOwnedHandle& operator=(TOwnedHandle&&) = delete;
+
+    std::intptr_t Get() const noexcept { return Handle; }
+    bool IsOpen() const noexcept { return Handle != NoHandle; }
+    // The handle, for the caller to close; the object holds none after.
+    std::intptr_t Release() noexcept { return std::exchange(Handle, NoHandle); }
+
+private:
+    std::intptr_t Handle;
+};
 
 // Small reads and writes go through a chunk of this size, so that they cost no system call each;
 // a read or write of a chunk or more moves straight between the caller's bytes and the system.
@@ -51,8 +76,7 @@ public:
     // "I/O error n".
     static TInputFile Open(const std::string& path);
 
-    TInputFile(TInputFile&& other) noexcept;
-    TInputFile& operator=(TInputFile&& other) noexcept;
+    TInputFile(TInputFile&&) noexcept = default;
     ~TInputFile();
 
     const std::string& Path() const noexcept { return FilePath; }
@@ -79,7 +103,7 @@ private:
     int ReadFromFile(std::span<unsigned char> buffer); // the system's read
     void CloseQuietly() noexcept;
 
-    std::intptr_t Handle;
+    TOwnedHandle Handle;
     std::string FilePath;
     std::int64_t SizeAtOpen;
     std::int64_t ModifiedAtOpen; // in the system's own unit
@@ -113,8 +137,7 @@ public:
     static TOutputFile Create(
         const std::string& path, TExistingTarget existing = TExistingTarget::Replace);
 
-    TOutputFile(TOutputFile&& other) noexcept;
-    TOutputFile& operator=(TOutputFile&& other) noexcept;
+    TOutputFile(TOutputFile&&) noexcept = default;
     ~TOutputFile();
 
     const std::string& Path() const noexcept { return FilePath; }
@@ -142,7 +165,7 @@ private:
     void WriteToFile(std::span<const unsigned char> bytes); // the system's write
     void Discard() noexcept;
 
-    std::intptr_t Handle;
+    TOwnedHandle Handle;
     std::string FilePath;
     std::string TargetPath; // FilePath, or the file it links to
     // Empty for a file without a name; on POSIX systems the name in the target's folder, on

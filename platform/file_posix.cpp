@@ -626,25 +626,6 @@ void UseNamedTemporaryFiles() { NamedTemporaryFilesOnly = true; }
 
 } // namespace testing
 
-std::string SystemFailureText(int errorCode)
-{
-    switch (errorCode) {
-    case EMFILE:
-    case ENFILE:
-        return TooManyOpenFilesText;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-        return FileAccessDeniedText;
-    case ENAMETOOLONG:
-    case ELOOP:
-        return InvalidFilenameText;
-    default:
-        return "I/O error " + std::to_string(errorCode);
-    }
-}
-
 void RemoveUnfinishedOutputOnInterrupt()
 {
     const sigset_t ending = EndingSignals();
@@ -713,8 +694,8 @@ TInputFile TInputFile::Open(const std::string& path)
 
 void TInputFile::CloseQuietly() noexcept
 {
-    if (Handle != NoHandle)
-        ::close(Descriptor(Handle));
+    if (Handle.IsOpen())
+        ::close(Descriptor(Handle.Get()));
 }
 
 // One read from the file; 0 only at its end.
@@ -722,7 +703,7 @@ int TInputFile::ReadFromFile(std::span<unsigned char> buffer)
 {
     ssize_t count;
     do
-        count = ::read(Descriptor(Handle), buffer.data(), buffer.size());
+        count = ::read(Descriptor(Handle.Get()), buffer.data(), buffer.size());
     while (count < 0 && errno == EINTR);
     if (count < 0)
         throw SystemFailure(errno, FilePath);
@@ -731,7 +712,7 @@ int TInputFile::ReadFromFile(std::span<unsigned char> buffer)
 
 void TInputFile::Close()
 {
-    const int descriptor = Descriptor(std::exchange(Handle, NoHandle));
+    const int descriptor = Descriptor(Handle.Release());
     struct stat status = {};
     const bool measured = ::fstat(descriptor, &status) == 0;
     const int measureError = errno;
@@ -769,9 +750,9 @@ TOutputFile TOutputFile::Create(const std::string& path, TExistingTarget existin
 // A file without a name vanishes with its handle; a named one is removed.
 void TOutputFile::Discard() noexcept
 {
-    if (Handle == NoHandle)
+    if (!Handle.IsOpen())
         return;
-    ::close(Descriptor(std::exchange(Handle, NoHandle)));
+    ::close(Descriptor(Handle.Release()));
     if (!TemporaryPath.empty()) {
         const TInterruptsHeld held;
         ::unlinkat(System->Folder, TemporaryPath.c_str(), 0);
@@ -786,7 +767,7 @@ void TOutputFile::WriteToFile(std::span<const unsigned char> bytes)
         return;
     ssize_t count;
     do
-        count = ::write(Descriptor(Handle), bytes.data(), bytes.size());
+        count = ::write(Descriptor(Handle.Get()), bytes.data(), bytes.size());
     while (count < 0 && errno == EINTR);
     if (count < 0)
         throw SystemFailure(errno, FilePath);
@@ -798,12 +779,12 @@ void TOutputFile::Commit()
 {
     Flush();
     if (ReplacesExistingFile)
-        GiveKeptAttributes(Descriptor(Handle), System->Kept, FilePath);
+        GiveKeptAttributes(Descriptor(Handle.Get()), System->Kept, FilePath);
     // The content is on the disk before a name leads to it: after a power cut the target holds
     // the old file or the new one whole, never a file cut short or empty.
-    if (::fsync(Descriptor(Handle)) != 0)
+    if (::fsync(Descriptor(Handle.Get())) != 0)
         throw SystemFailure(errno, FilePath);
-    const int descriptor = Descriptor(std::exchange(Handle, NoHandle));
+    const int descriptor = Descriptor(Handle.Release());
     const std::string targetName = NameOf(TargetPath);
     if (TemporaryPath.empty())
         LinkInAndClose(descriptor, *System, targetName, Existing, FilePath);

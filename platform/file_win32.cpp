@@ -3,7 +3,7 @@
 // POSIX systems, a symbolic link named as an output's target is replaced, not followed.
 #include "platform/failure.h"
 #include "platform/file.h"
-#include "platform/text_win32.h"
+#include "platform/utf16_win32.h"
 
 #include <algorithm>
 #include <atomic>
@@ -186,25 +186,6 @@ BOOL WINAPI EndAfterOutputSteps(DWORD)
 
 } // namespace
 
-std::string SystemFailureText(int errorCode)
-{
-    switch (errorCode) {
-    case ERROR_FILE_NOT_FOUND:
-        return FileNotFoundText;
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_FILENAME_EXCED_RANGE:
-        // A folder on the way is missing, or the name cannot exist at all.
-        return InvalidFilenameText;
-    case ERROR_TOO_MANY_OPEN_FILES:
-        return TooManyOpenFilesText;
-    case ERROR_ACCESS_DENIED:
-        return FileAccessDeniedText;
-    default:
-        return "I/O error " + std::to_string(errorCode);
-    }
-}
-
 void RemoveUnfinishedOutputOnInterrupt() { ::SetConsoleCtrlHandler(EndAfterOutputSteps, TRUE); }
 
 bool RegularFileExists(const std::string& path)
@@ -239,8 +220,8 @@ TInputFile TInputFile::Open(const std::string& path)
 {
     if (NamesADevice(path))
         throw TFailure(FileAccessDeniedText, path);
-    // Shared for reading and writing as the original program opened its inputs, and for
-    // deletion, so that a run never stops another program from replacing the file.
+    // Shared for reading, writing and deletion, so that a run never stops another program from
+    // using or replacing the file; a change it makes fails the run when the input is closed.
     const HANDLE handle = ::CreateFileW(SystemPath(path).c_str(), GENERIC_READ, ShareAll, nullptr,
         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
@@ -257,23 +238,23 @@ TInputFile TInputFile::Open(const std::string& path)
 
 void TInputFile::CloseQuietly() noexcept
 {
-    if (Handle != NoHandle)
-        ::CloseHandle(SystemHandle(Handle));
+    if (Handle.IsOpen())
+        ::CloseHandle(SystemHandle(Handle.Get()));
 }
 
 // One read from the file; 0 only at its end.
 int TInputFile::ReadFromFile(std::span<unsigned char> buffer)
 {
     DWORD count = 0;
-    if (!::ReadFile(SystemHandle(Handle), buffer.data(), static_cast<DWORD>(buffer.size()), &count,
-            nullptr))
+    if (!::ReadFile(SystemHandle(Handle.Get()), buffer.data(), static_cast<DWORD>(buffer.size()),
+            &count, nullptr))
         throw SystemFailure(::GetLastError(), FilePath);
     return static_cast<int>(count);
 }
 
 void TInputFile::Close()
 {
-    const HANDLE handle = SystemHandle(std::exchange(Handle, NoHandle));
+    const HANDLE handle = SystemHandle(Handle.Release());
     BY_HANDLE_FILE_INFORMATION information;
     const bool measured = ::GetFileInformationByHandle(handle, &information);
     const DWORD measureError = ::GetLastError();
@@ -373,8 +354,8 @@ TOutputFile TOutputFile::Create(const std::string& path, TExistingTarget existin
 // The file is still marked for deletion: closing it removes it.
 void TOutputFile::Discard() noexcept
 {
-    if (Handle != NoHandle)
-        ::CloseHandle(SystemHandle(std::exchange(Handle, NoHandle)));
+    if (Handle.IsOpen())
+        ::CloseHandle(SystemHandle(Handle.Release()));
 }
 
 // One write of all the bytes; the system storing only part of them is a full disk.
@@ -383,8 +364,8 @@ void TOutputFile::WriteToFile(std::span<const unsigned char> bytes)
     if (bytes.empty())
         return;
     DWORD count = 0;
-    if (!::WriteFile(
-            SystemHandle(Handle), bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr))
+    if (!::WriteFile(SystemHandle(Handle.Get()), bytes.data(), static_cast<DWORD>(bytes.size()),
+            &count, nullptr))
         throw SystemFailure(::GetLastError(), FilePath);
     if (count < bytes.size())
         throw TFailure(DiskFullText, FilePath);
@@ -395,15 +376,15 @@ void TOutputFile::Commit()
     Flush();
     // The content is on the disk before its name leads to it: after a power cut the target holds
     // the old file or the new one whole, never a file cut short or empty.
-    if (!::FlushFileBuffers(SystemHandle(Handle)))
+    if (!::FlushFileBuffers(SystemHandle(Handle.Get())))
         throw SystemFailure(::GetLastError(), FilePath);
 
     const auto temporaryPath = WideText(TemporaryPath).value();
     const auto targetPath = WideText(TargetPath).value();
     const TOutputStepsGuard steps;
-    if (!MarkForDeletion(SystemHandle(Handle), false))
+    if (!MarkForDeletion(SystemHandle(Handle.Get()), false))
         throw SystemFailure(::GetLastError(), FilePath);
-    const bool closed = ::CloseHandle(SystemHandle(std::exchange(Handle, NoHandle)));
+    const bool closed = ::CloseHandle(SystemHandle(Handle.Release()));
     // Without replacing, the check and the move are one step: a file that appeared meanwhile
     // stays as it is. Written through, the move returns once the new name is on the disk.
     const DWORD flags = MOVEFILE_WRITE_THROUGH

@@ -1,6 +1,7 @@
 // The main window on Qt.
 #include "ui/main_window.h"
 
+#include "form/window_description.h"
 #include "ui/qt_dialogs.h"
 #include "ui/qt_text.h"
 #include "ui_KelpoMain.h"
@@ -10,7 +11,8 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
-#include <QPoint>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -23,29 +25,6 @@ static void LoadWindowImages() { Q_INIT_RESOURCE(ui); }
 
 namespace ui {
 namespace {
-
-double RelativeLuminance(const QColor& color)
-{
-    const auto channel = [](double value) {
-        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF())
-        + 0.0722 * channel(color.blueF());
-}
-
-double ContrastRatio(const QColor& a, const QColor& b)
-{
-    const double lighter = std::max(RelativeLuminance(a), RelativeLuminance(b));
-    const double darker = std::min(RelativeLuminance(a), RelativeLuminance(b));
-    return (lighter + 0.05) / (darker + 0.05);
-}
-
-// The form description gives the window's place too, but a top-level form only takes its size
-// from it.
-constexpr QPoint FormPosition(222, 139);
-
-const QColor ClassicDialogGrey(0xC0, 0xC0, 0xC0);
-constexpr double ReadableContrast = 3.0;
 
 // The form was laid out for a narrower font than this platform's sans serif. Labels grow to
 // their text from where they stand, as labels that size themselves do.
@@ -72,6 +51,20 @@ void FitCaption(QPushButton* button)
     button->setFont(condensed);
 }
 
+// The white titles were drawn for the classic grey dialog colour: the window keeps the system's
+// unless they could not be read on it.
+void GiveReadableBackground(QWidget* window)
+{
+    const QColor system = window->palette().color(QPalette::Window);
+    const form::TColour systemColour{ system.red(), system.green(), system.blue() };
+    const form::TColour background = form::WindowBackground(systemColour);
+    if (background == systemColour)
+        return;
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, QColor(background.Red, background.Green, background.Blue));
+    window->setPalette(palette);
+}
+
 } // namespace
 
 TMainWindow::TMainWindow(QWidget* parent)
@@ -85,26 +78,22 @@ TMainWindow::TMainWindow(form::TDialogs& dialogs, QWidget* parent)
 TMainWindow::TMainWindow(
     std::unique_ptr<form::TDialogs> ownDialogs, form::TDialogs* dialogs, QWidget* parent)
     : QMainWindow(parent)
-    , ui(std::make_unique<Ui::TForm1>())
+    , ui(std::make_unique<Ui::TMainWindowWidgets>())
     , OwnDialogs(std::move(ownDialogs))
     , FunctionItems(new QButtonGroup(this))
     , Form(*this, dialogs ? *dialogs : *OwnDialogs)
 {
     LoadWindowImages();
     ui->setupUi(this);
-    move(FormPosition);
-    for (QLabel* label : { ui->Label1, ui->Label2, ui->Label3 })
-        FitLabel(label);
-    for (QPushButton* button : { ui->SeedButton, ui->TransferButton, ui->ConvertButton,
-             ui->ExitButton, ui->DifferenceButton })
-        FitCaption(button);
-
-    // The white labels were drawn for the classic grey dialog colour.
-    if (ContrastRatio(Qt::white, palette().color(QPalette::Window)) < ReadableContrast) {
-        QPalette classic = palette();
-        classic.setColor(QPalette::Window, ClassicDialogGrey);
-        setPalette(classic);
+    // A top-level form takes only its size from the Designer's form.
+    move(form::MainWindow.Bounds.Left, form::MainWindow.Bounds.Top);
+    for (const form::TControlDescription& control : form::Controls) {
+        if (control.Kind == form::TControlKind::Label)
+            FitLabel(Widget<QLabel>(control.Control));
+        if (control.Kind == form::TControlKind::PushButton)
+            FitCaption(Widget<QPushButton>(control.Control));
     }
+    GiveReadableBackground(this);
 
     // Each signal to the form's handler of the same name. The fields' change notifications are
     // not among them: the form runs its change handlers itself.
@@ -127,9 +116,11 @@ TMainWindow::TMainWindow(
                 Form.FunctiongroupClick();
         });
 
-    for (QWidget* button : { ui->SeedButton, ui->TransferButton, ui->DifferenceButton,
-             ui->ConvertButton, ui->ExitButton })
-        button->installEventFilter(this);
+    for (const form::TControlDescription& control : form::Controls)
+        if (control.Kind == form::TControlKind::PushButton)
+            Widget<QPushButton>(control.Control)->installEventFilter(this);
+
+    Form.FormCreate();
 }
 
 TMainWindow::~TMainWindow() = default;
@@ -151,61 +142,26 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-QLineEdit* TMainWindow::Edit(form::TField field) const
+template <typename TWidget>
+TWidget* TMainWindow::Widget(form::TControl control) const
 {
-    switch (field) {
-    case form::TField::SeedFile:
-        return ui->SeedFile;
-    case form::TField::NewFile:
-        return ui->NewFile;
-    case form::TField::DiffFile:
-        return ui->DiffFile;
-    case form::TField::Originalseed:
-        break;
-    }
-    return ui->Originalseed;
-}
-
-QPushButton* TMainWindow::Button(form::TButton button) const
-{
-    switch (button) {
-    case form::TButton::TransferButton:
-        return ui->TransferButton;
-    case form::TButton::DifferenceButton:
-        return ui->DifferenceButton;
-    case form::TButton::ConvertButton:
-        break;
-    }
-    return ui->ConvertButton;
-}
-
-QWidget* TMainWindow::Indicator(form::TIndicator indicator) const
-{
-    switch (indicator) {
-    case form::TIndicator::UpArrers:
-        return ui->UpArrers;
-    case form::TIndicator::DnArrers:
-        return ui->DnArrers;
-    case form::TIndicator::ProgressBar1:
-        break;
-    }
-    return ui->ProgressBar1;
+    return findChild<TWidget*>(Utf8ToQt(form::Describe(control).Name));
 }
 
 void TMainWindow::ShowText(form::TField field, const std::string& text)
 {
-    Edit(field)->setText(ToQt(text));
+    Widget<QLineEdit>(form::ControlOf(field))->setText(ToQt(text));
 }
 
 void TMainWindow::SetEnabled(form::TButton button, bool enabled)
 {
-    Button(button)->setEnabled(enabled);
+    Widget<QPushButton>(form::ControlOf(button))->setEnabled(enabled);
 }
 
 // A run does not return to the event loop until it ends, so the bar is painted at once.
 void TMainWindow::SetVisible(form::TIndicator indicator, bool visible)
 {
-    QWidget* const widget = Indicator(indicator);
+    QWidget* const widget = Widget<QWidget>(form::ControlOf(indicator));
     widget->setVisible(visible);
     if (visible && widget == ui->ProgressBar1)
         widget->repaint();

@@ -1,20 +1,19 @@
-// The main window on Qt: the controls of the form description, shown as the form says and
-// passing every event on to the form's handler of the same name.
+// The main window on Qt: the controls of the window's description, laid out in the Designer's
+// form, shown as the form says and passing every event on to the form's handler of the same name.
 #pragma once
 
 #include "form/KelpoMain.h"
+#include "form/window_description.h"
 
 #include <QMainWindow>
 
 #include <memory>
 
 namespace Ui {
-class TForm1;
+class TMainWindowWidgets;
 }
 
 class QButtonGroup;
-class QLineEdit;
-class QPushButton;
 
 namespace ui {
 
@@ -48,11 +47,11 @@ private:
     TMainWindow(
         std::unique_ptr<form::TDialogs> ownDialogs, form::TDialogs* dialogs, QWidget* parent);
 
-    QLineEdit* Edit(form::TField field) const;
-    QPushButton* Button(form::TButton button) const;
-    QWidget* Indicator(form::TIndicator indicator) const;
+    // The widget of the described control, by the name it has in the Designer's form.
+    template <typename TWidget>
+    TWidget* Widget(form::TControl control) const;
 
-    const std::unique_ptr<Ui::TForm1> ui;
+    const std::unique_ptr<Ui::TMainWindowWidgets> ui;
     const std::unique_ptr<form::TDialogs> OwnDialogs;
     QButtonGroup* FunctionItems;
     form::TForm1 Form;

@@ -1,7 +1,6 @@
 // The modal boxes and file dialogs as Qt shows them.
 #include "ui/qt_dialogs.h"
 
-#include "platform/failure.h"
 #include "ui/qt_text.h"
 
 #include <QApplication>
@@ -64,7 +63,7 @@ void TQtDialogs::Notice(std::string_view text)
 platform::TPromptAnswer TQtDialogs::OverwritePrompt(std::string_view question)
 {
     TWindowsButtonOrder buttonOrder; // outlives the box that uses it
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), ToQt(question),
+    QMessageBox box(QMessageBox::Warning, Utf8ToQt(form::OverwritePromptCaption), ToQt(question),
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, Owner);
     box.findChild<QDialogButtonBox*>()->setStyle(&buttonOrder);
     box.setDefaultButton(QMessageBox::Yes);
@@ -82,10 +81,10 @@ platform::TPromptAnswer TQtDialogs::OverwritePrompt(std::string_view question)
 
 void TQtDialogs::AlertBeep() { QApplication::beep(); }
 
-void TQtDialogs::ErrorBox(std::string_view failureText)
+void TQtDialogs::ErrorBox(std::string_view text)
 {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
-        ToQt(platform::ErrorBoxText(failureText)), QMessageBox::Ok, Owner);
+    QMessageBox box(
+        QMessageBox::Critical, QApplication::applicationName(), ToQt(text), QMessageBox::Ok, Owner);
     box.exec();
 }
 

@@ -16,7 +16,7 @@ public:
     void Notice(std::string_view text) override;
     platform::TPromptAnswer OverwritePrompt(std::string_view question) override;
     void AlertBeep() override;
-    void ErrorBox(std::string_view failureText) override;
+    void ErrorBox(std::string_view text) override;
     std::optional<std::string> Execute(const form::TOpenDialog& dialog) override;
 
 private:

@@ -1,8 +1,8 @@
 // Starts Quillmesh Kelpo on Windows: one window, no settings. A difference file given on the
 // command line, as Explorer gives one, is opened for Decode once the window is up.
 #include "platform/file.h"
+#include "win32/control_text.h"
 #include "win32/main_window.h"
-#include "win32/win32_text.h"
 
 #include <shellapi.h>
 #include <windows.h>

@@ -1,127 +1,144 @@
 // The main window on Windows.
 #include "win32/main_window.h"
 
+#include "form/window_description.h"
+#include "win32/control_text.h"
+#include "win32/control_windows.h"
 #include "win32/resource.h"
-#include "win32/win32_text.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace win32 {
 namespace {
 
 constexpr const wchar_t* PanelClass = L"TPanel";
 constexpr UINT OpenStartFileMessage = WM_APP + 1;
-
-// The form's place and outer size, and the client area its controls were laid out in.
-constexpr RECT FormBounds{ 222, 139, 222 + 442, 139 + 446 };
-constexpr SIZE ContentSize{ 410, 380 };
 constexpr int ScrollLine = 8;
 
-constexpr COLORREF ClassicDialogGrey = RGB(0xC0, 0xC0, 0xC0);
-constexpr COLORREF White = RGB(0xFF, 0xFF, 0xFF);
-constexpr double ReadableContrast = 3.0;
+// The bitmaps are drawn on the window's colour with their white left out.
+constexpr COLORREF ImageBackground = RGB(0xFF, 0xFF, 0xFF);
 
-constexpr const wchar_t* Panel1Hint
-    = L"File name of original seed file appears here once a difference file has been selected";
-constexpr const wchar_t* FunctiongroupHint = L"Use Encode to create difference (.pcf) file.  Use "
-                                             L"Decode to reconstitute modified Poser figure";
+COLORREF ColourRef(form::TColour colour) { return RGB(colour.Red, colour.Green, colour.Blue); }
 
-// One control of the form description, in the order of its tab stops; the controls that take
-// no focus stand where they do no harm to that order.
-struct TControl
+std::optional<form::TControl> ControlWithId(int id)
 {
-    int Id;
+    const int place = id - FirstControlId;
+    if (place < 0 || place >= static_cast<int>(std::size(form::Controls)))
+        return std::nullopt;
+    return form::Controls[place].Control;
+}
+
+bool IsContainer(const form::TControlDescription* control)
+{
+    return control
+        && (control->Kind == form::TControlKind::GroupBox
+            || control->Kind == form::TControlKind::Panel);
+}
+
+bool IsRadioItem(const form::TControlDescription* control)
+{
+    return control && control->Kind == form::TControlKind::RadioItem;
+}
+
+// Windows moves the focus through a window's controls in the order they were made, entering a
+// panel where the panel stands. So the controls are made in the order of their tab stops: a panel
+// just before what it holds, a group box just after its items, so that they lie above its frame,
+// and the controls that take no focus first, or in their panel.
+std::pair<int, int> CreationKey(const form::TControlDescription& control)
+{
+    if (control.TabPosition > 0)
+        return { control.TabPosition, 1 };
+    std::vector<int> held;
+    for (const form::TControlDescription& other : form::Controls)
+        if (other.Container == control.Control && other.TabPosition > 0)
+            held.push_back(other.TabPosition);
+    if (!held.empty() && control.Kind == form::TControlKind::GroupBox)
+        return { std::ranges::max(held), 2 };
+    if (!held.empty())
+        return { std::ranges::min(held), 0 };
+    return { control.Container ? CreationKey(form::Describe(*control.Container)).first : 0, 1 };
+}
+
+std::vector<const form::TControlDescription*> CreationOrder()
+{
+    std::vector<const form::TControlDescription*> order;
+    for (const form::TControlDescription& control : form::Controls)
+        order.push_back(&control);
+    std::ranges::stable_sort(
+        order, {}, [](const form::TControlDescription* control) { return CreationKey(*control); });
+    return order;
+}
+
+struct TNativeControl
+{
     const wchar_t* Class;
-    const wchar_t* Text;
     DWORD Style;
     DWORD ExtendedStyle;
-    RECT Bounds; // left, top, width, height
-    const wchar_t* Hint;
-    bool InPanel;
 };
 
-constexpr DWORD FieldStyle = WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL;
-constexpr DWORD ButtonStyle = WS_TABSTOP | BS_PUSHBUTTON;
-
-const TControl Controls[] = {
-    { ID_LOGO, WC_STATICW, L"", SS_OWNERDRAW | SS_NOTIFY, 0, { 32, 8, 153, 49 },
-        L"Quillmesh is a suite of programs for manipulating files in .OBJ format. Kelpo lets you "
-        L"share a modified figure without its original.",
-        false },
-    { ID_LABEL1, WC_STATICW, L"Kelpo 1.01", SS_LEFTNOWORDWRAP | SS_NOTIFY, 0, { 200, 16, 118, 29 },
-        L"Facilitates movement of OBJ files without infringing copyright", false },
-    { ID_LABEL2, WC_STATICW, L"\u00A9 Quillmesh", SS_LEFTNOWORDWRAP | SS_NOTIFY, 0,
-        { 177, 347, 128, 29 },
-        L"Free to use and to share, with no warranty. Contact: the Quillmesh project", false },
-    { ID_UPARRERS, WC_STATICW, L"", SS_OWNERDRAW, 0, { 53, 195, 233, 36 }, nullptr, false },
-    { ID_DNARRERS, WC_STATICW, L"", SS_OWNERDRAW, 0, { 53, 195, 235, 33 }, nullptr, false },
-    { ID_PROGRESSBAR1, PROGRESS_CLASSW, L"", 0, 0, { 33, 200, 273, 25 }, nullptr, false },
-    { ID_SEEDFILE, WC_EDITW, L"", FieldStyle | WS_GROUP, WS_EX_CLIENTEDGE, { 32, 130, 273, 21 },
-        L"Path and file name for original Poser figure", false },
-    { ID_SEEDBUTTON, WC_BUTTONW, L"Seed File", ButtonStyle, 0, { 318, 120, 83, 33 },
-        L"Select original Poser figure", false },
-    { ID_TRANSFERBUTTON, WC_BUTTONW, L"Figure File", ButtonStyle, 0, { 318, 160, 83, 33 },
-        L"Select modified Poser figure", false },
-    { ID_NEWFILE, WC_EDITW, L"", FieldStyle, WS_EX_CLIENTEDGE, { 32, 170, 273, 21 },
-        L"Path and file name for modified Poser figure", false },
-    { ID_CONVERTBUTTON, WC_BUTTONW, L"Convert", ButtonStyle, 0, { 318, 288, 83, 33 },
-        L"Click to perform conversion", false },
-    { ID_EXITBUTTON, WC_BUTTONW, L"Exit", ButtonStyle, 0, { 34, 343, 75, 33 },
-        L"Quit Quillmesh Kelpo", false },
-    { ID_ENCODEITEM, WC_BUTTONW, L"Encode", WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0,
-        { 32 + 8, 272 + 20, 120, 17 }, FunctiongroupHint, false },
-    { ID_DECODEITEM, WC_BUTTONW, L"Decode", BS_AUTORADIOBUTTON, 0, { 32 + 8, 272 + 37, 120, 17 },
-        FunctiongroupHint, false },
-    // After its items, so that they lie above its frame; it closes their group.
-    { ID_FUNCTIONGROUP, WC_BUTTONW, L"Function", WS_GROUP | BS_GROUPBOX, 0, { 32, 272, 273, 57 },
-        FunctiongroupHint, false },
-    { ID_DIFFFILE, WC_EDITW, L"", FieldStyle | WS_GROUP, WS_EX_CLIENTEDGE, { 33, 234, 273, 21 },
-        L"Path and file name for difference file", false },
-    { ID_DIFFERENCEBUTTON, WC_BUTTONW, L"Difference File", ButtonStyle | BS_MULTILINE, 0,
-        { 320, 224, 81, 33 }, L"Select difference file for modified Poser figure", false },
-    { ID_PANEL1, PanelClass, L"", WS_GROUP, WS_EX_CONTROLPARENT, { 32, 72, 273, 41 }, Panel1Hint,
-        false },
-    { ID_ORIGINALSEED, WC_EDITW, L"", FieldStyle | WS_GROUP, WS_EX_CLIENTEDGE, { 16, 8, 129, 21 },
-        Panel1Hint, true },
-    { ID_LABEL3, WC_STATICW, L"Original Seed File", SS_LEFTNOWORDWRAP | SS_NOTIFY, 0,
-        { 157, 11, 82, 13 }, Panel1Hint, true },
-};
-
-// The indicators that start hidden; Figure File, Difference File and Convert start disabled.
-constexpr int InitiallyHidden[] = { ID_UPARRERS, ID_DNARRERS, ID_PROGRESSBAR1 };
-
-const TControl& Description(int id)
+// How Windows makes a control of each kind. A caption too wide for its button wraps, as the
+// designed font's stand-in may be wider.
+TNativeControl NativeControl(form::TControlKind kind)
 {
-    return *std::find_if(std::begin(Controls), std::end(Controls),
-        [id](const TControl& control) { return control.Id == id; });
+    switch (kind) {
+    case form::TControlKind::Label:
+        return { WC_STATICW, SS_LEFTNOWORDWRAP, 0 };
+    case form::TControlKind::Image:
+        return { WC_STATICW, SS_OWNERDRAW, 0 };
+    case form::TControlKind::Field:
+        return { WC_EDITW, WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE };
+    case form::TControlKind::PushButton:
+        return { WC_BUTTONW, WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE, 0 };
+    case form::TControlKind::GroupBox:
+        return { WC_BUTTONW, BS_GROUPBOX, 0 };
+    case form::TControlKind::RadioItem:
+        return { WC_BUTTONW, BS_AUTORADIOBUTTON, 0 };
+    case form::TControlKind::Panel:
+        return { PanelClass, 0, WS_EX_CONTROLPARENT };
+    case form::TControlKind::ProgressBar:
+        break;
+    }
+    return { PROGRESS_CLASSW, 0, 0 };
 }
 
-double RelativeLuminance(COLORREF colour)
+// The styles of a control made right after `previous` in the window that holds both.
+DWORD StyleOf(const form::TControlDescription& control, const form::TControlDescription* previous,
+    bool firstTabStop)
 {
-    const auto channel = [](BYTE value) {
-        const double level = value / 255.0;
-        return level <= 0.03928 ? level / 12.92 : std::pow((level + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(GetRValue(colour)) + 0.7152 * channel(GetGValue(colour))
-        + 0.0722 * channel(GetBValue(colour));
+    DWORD style = WS_CHILD | NativeControl(control.Kind).Style;
+    const bool firstRadioItem = IsRadioItem(&control) && !IsRadioItem(previous);
+    // The arrow keys move the focus within a group of controls, as in a dialog: the first tab
+    // stops of a window up to a container make one, a run of radio items another, each container
+    // one, and what follows a container another.
+    if (firstTabStop || firstRadioItem || IsContainer(&control) || IsContainer(previous))
+        style |= WS_GROUP;
+    // A run of radio items is one tab stop.
+    if (firstRadioItem)
+        style |= WS_TABSTOP;
+    // A static control lets the mouse through to what lies behind it, so would show no hint.
+    if ((control.Kind == form::TControlKind::Label || control.Kind == form::TControlKind::Image)
+        && !form::ShownHint(control.Control).empty())
+        style |= SS_NOTIFY;
+    if (control.StartsVisible)
+        style |= WS_VISIBLE;
+    if (!control.StartsEnabled)
+        style |= WS_DISABLED;
+    return style;
 }
 
-double ContrastRatio(COLORREF a, COLORREF b)
+HFONT FontOf(const form::TFontDescription& font)
 {
-    const double lighter = std::max(RelativeLuminance(a), RelativeLuminance(b));
-    const double darker = std::min(RelativeLuminance(a), RelativeLuminance(b));
-    return (lighter + 0.05) / (darker + 0.05);
-}
-
-HFONT FormFontOfHeight(int height)
-{
-    return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
-        L"MS Sans Serif");
+    return CreateFontW(-form::DesignPixels(font), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+        DEFAULT_PITCH | FF_SWISS, ToWide(font.Family).c_str());
 }
 
 // The panel: its bevels, and its children's notifications passed on to the window, which
@@ -199,13 +216,12 @@ TMainWindow::TMainWindow(HINSTANCE instance)
         ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES };
     InitCommonControlsEx(&classes);
 
-    // The white titles were drawn for the classic grey dialog colour.
-    BackgroundColour = GetSysColor(COLOR_BTNFACE);
-    if (ContrastRatio(White, BackgroundColour) < ReadableContrast)
-        BackgroundColour = ClassicDialogGrey;
+    const COLORREF dialogColour = GetSysColor(COLOR_BTNFACE);
+    BackgroundColour = ColourRef(form::WindowBackground(
+        { GetRValue(dialogColour), GetGValue(dialogColour), GetBValue(dialogColour) }));
     Background = CreateSolidBrush(BackgroundColour);
-    FormFont = FormFontOfHeight(-11);
-    TitleFont = FormFontOfHeight(-24);
+    FormFont = FontOf(form::FormFont);
+    TitleFont = FontOf(form::TitleFont);
     Logo = LoadBitmapW(instance, MAKEINTRESOURCEW(KELPO_LOGO_BITMAP));
     UpArrers = LoadBitmapW(instance, MAKEINTRESOURCEW(KELPO_UP_ARROWS_BITMAP));
     DnArrers = LoadBitmapW(instance, MAKEINTRESOURCEW(KELPO_DOWN_ARROWS_BITMAP));
@@ -230,10 +246,10 @@ TMainWindow::TMainWindow(HINSTANCE instance)
     panelClass.lpszClassName = PanelClass;
     RegisterClassExW(&panelClass);
 
-    CreateWindowExW(WS_EX_CONTROLPARENT, KELPO_WINDOW_CLASS, L"Quillmesh Kelpo 1.01",
-        WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL, FormBounds.left, FormBounds.top,
-        FormBounds.right - FormBounds.left, FormBounds.bottom - FormBounds.top, nullptr,
-        LoadMenuW(instance, MAKEINTRESOURCEW(KELPO_MENU)), instance, this);
+    const form::TBounds& at = form::MainWindow.Bounds;
+    CreateWindowExW(WS_EX_CONTROLPARENT, KELPO_WINDOW_CLASS, ToWide(form::MainWindow.Title).c_str(),
+        WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL, at.Left, at.Top, at.Width, at.Height,
+        nullptr, LoadMenuW(instance, MAKEINTRESOURCEW(KELPO_MENU)), instance, this);
 }
 
 void TMainWindow::Show(int showCommand)
@@ -270,6 +286,7 @@ LRESULT TMainWindow::Receive(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_CREATE:
         CreateControls();
+        Form.FormCreate();
         UpdateScrollBars();
         return 0;
     case WM_COMMAND:
@@ -320,47 +337,56 @@ void TMainWindow::CreateControls()
     // The long hints wrap, as the form's hint window wraps them.
     SendMessageW(Hints, TTM_SETMAXTIPWIDTH, 0, 400);
 
-    for (const TControl& control : Controls) {
-        const RECT& at = control.Bounds;
-        HWND parent = control.InPanel ? Panel1 : Window;
-        HWND created = CreateWindowExW(control.ExtendedStyle, control.Class, control.Text,
-            WS_CHILD | WS_VISIBLE | control.Style, at.left, at.top, at.right, at.bottom, parent,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.Id)), Instance, nullptr);
-        const bool title = control.Id == ID_LABEL1 || control.Id == ID_LABEL2;
-        SendMessageW(
-            created, WM_SETFONT, reinterpret_cast<WPARAM>(title ? TitleFont : FormFont), FALSE);
-        if (control.Id == ID_PANEL1)
-            Panel1 = created;
-        if (control.Id == ID_LABEL1 || control.Id == ID_LABEL2 || control.Id == ID_LABEL3)
+    // For each window that holds controls, the control made last in it, and whether it holds a
+    // tab stop yet.
+    std::map<std::optional<form::TControl>, const form::TControlDescription*> previous;
+    std::set<std::optional<form::TControl>> withTabStop;
+    for (const form::TControlDescription* control : CreationOrder()) {
+        const std::optional<form::TControl> panel = HoldingPanel(control->Control);
+        const bool firstTabStop = control->TabPosition > 0 && withTabStop.insert(panel).second;
+        const DWORD style = StyleOf(*control, previous[panel], firstTabStop);
+        previous[panel] = control;
+
+        const form::TBounds at = PlaceInWindow(control->Control);
+        const TNativeControl native = NativeControl(control->Kind);
+        HWND created
+            = CreateWindowExW(native.ExtendedStyle, native.Class, ToWide(control->Caption).c_str(),
+                style, at.Left, at.Top, at.Width, at.Height, panel ? Control(*panel) : Window,
+                reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(control->Control))),
+                Instance, nullptr);
+        Controls[static_cast<std::size_t>(control->Control)] = created;
+        SendMessageW(created, WM_SETFONT,
+            reinterpret_cast<WPARAM>(
+                control->Style == form::TTextStyle::Title ? TitleFont : FormFont),
+            FALSE);
+        if (control->Kind == form::TControlKind::Label)
             FitLabel(created);
-        if (control.Id == ID_FUNCTIONGROUP)
+        if (control->Kind == form::TControlKind::GroupBox)
             SetWindowSubclass(created, GroupBoxProcedure, 0, 0);
-        if (control.Hint)
-            ShowHint(created, control.Hint, true);
+        if (control->StartsEnabled)
+            ShowHint(created, form::ShownHint(control->Control), true);
     }
-    SendMessageW(Control(ID_PROGRESSBAR1), PBM_SETRANGE32, 0, 100);
-    for (form::TButton button : { form::TButton::TransferButton, form::TButton::ConvertButton,
-             form::TButton::DifferenceButton })
-        SetEnabled(button, false);
-    for (int id : InitiallyHidden)
-        ShowWindow(Control(id), SW_HIDE);
+    SendMessageW(Control(form::TControl::ProgressBar1), PBM_SETRANGE32, 0, 100);
 }
 
 // A disabled button shows no hint: its hint is taken away while it is disabled.
-void TMainWindow::ShowHint(HWND control, const wchar_t* hint, bool shown)
+void TMainWindow::ShowHint(HWND control, std::string_view hint, bool shown)
 {
+    if (hint.empty())
+        return;
+    std::wstring text = ToWide(hint);
     TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = Window;
     tool.uId = reinterpret_cast<UINT_PTR>(control);
-    tool.lpszText = const_cast<wchar_t*>(hint);
+    tool.lpszText = text.data();
     SendMessageW(Hints, shown ? TTM_ADDTOOLW : TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
-HWND TMainWindow::Control(int id) const
+HWND TMainWindow::Control(form::TControl control) const
 {
-    return GetDlgItem(Description(id).InPanel ? Panel1 : Window, id);
+    return Controls[static_cast<std::size_t>(control)];
 }
 
 // Each click to the form's handler of the same name. The fields' change notifications are not
@@ -378,30 +404,37 @@ void TMainWindow::Command(int id, int notification)
     if (notification != BN_CLICKED)
         return;
     switch (id) {
-    case ID_SEEDBUTTON:
-        Form.SeedButtonClick();
-        break;
-    case ID_TRANSFERBUTTON:
-        Form.TransferButtonClick();
-        break;
-    case ID_DIFFERENCEBUTTON:
-        Form.DifferenceButtonClick();
-        break;
-    case ID_CONVERTBUTTON:
-        Form.ConvertButtonClick();
-        break;
-    case ID_EXITBUTTON:
-        Form.ExitButtonClick();
-        break;
-    case ID_ENCODEITEM:
-    case ID_DECODEITEM:
-        Form.FunctiongroupClick();
-        break;
     case ID_INSTRUCTIONS1:
         Form.Instructions1Click();
-        break;
+        return;
     case ID_ABOUT1:
         Form.About1Click();
+        return;
+    default:
+        break;
+    }
+    const std::optional<form::TControl> control = ControlWithId(id);
+    if (!control)
+        return;
+    switch (*control) {
+    case form::TControl::SeedButton:
+        Form.SeedButtonClick();
+        break;
+    case form::TControl::TransferButton:
+        Form.TransferButtonClick();
+        break;
+    case form::TControl::DifferenceButton:
+        Form.DifferenceButtonClick();
+        break;
+    case form::TControl::ConvertButton:
+        Form.ConvertButtonClick();
+        break;
+    case form::TControl::ExitButton:
+        Form.ExitButtonClick();
+        break;
+    case form::TControl::EncodeItem:
+    case form::TControl::DecodeItem:
+        Form.FunctiongroupClick();
         break;
     default:
         break;
@@ -410,14 +443,14 @@ void TMainWindow::Command(int id, int notification)
 
 LRESULT TMainWindow::ControlColour(HDC context, HWND control)
 {
-    const int id = GetDlgCtrlID(control);
-    if (id == ID_LABEL1 || id == ID_LABEL2) {
-        SetTextColor(context, White);
+    const std::optional<form::TControl> described = ControlWithId(GetDlgCtrlID(control));
+    if (described && form::Describe(*described).Style == form::TTextStyle::Title) {
+        SetTextColor(context, ColourRef(form::TitleColour));
         SetBkMode(context, TRANSPARENT);
         return reinterpret_cast<LRESULT>(Background);
     }
     // The fields are read-only, but look like the fields a user fills in.
-    if (id == ID_SEEDFILE || id == ID_NEWFILE || id == ID_DIFFFILE || id == ID_ORIGINALSEED) {
+    if (described && form::Describe(*described).Kind == form::TControlKind::Field) {
         SetBkColor(context, GetSysColor(COLOR_WINDOW));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
     }
@@ -428,14 +461,17 @@ LRESULT TMainWindow::ControlColour(HDC context, HWND control)
 // The images on the window's colour, their white left out.
 void TMainWindow::DrawImage(const DRAWITEMSTRUCT& item)
 {
-    HBITMAP image = item.CtlID == ID_LOGO ? Logo : item.CtlID == ID_UPARRERS ? UpArrers : DnArrers;
+    const auto control = ControlWithId(static_cast<int>(item.CtlID));
+    HBITMAP image = control == form::TControl::Logo ? Logo
+        : control == form::TControl::UpArrers       ? UpArrers
+                                                    : DnArrers;
     FillRect(item.hDC, &item.rcItem, Background);
     BITMAP size;
     GetObjectW(image, sizeof size, &size);
     HDC source = CreateCompatibleDC(item.hDC);
     HGDIOBJ previous = SelectObject(source, image);
     TransparentBlt(item.hDC, 0, 0, size.bmWidth, size.bmHeight, source, 0, 0, size.bmWidth,
-        size.bmHeight, White);
+        size.bmHeight, ImageBackground);
     SelectObject(source, previous);
     DeleteDC(source);
 }
@@ -446,11 +482,11 @@ void TMainWindow::UpdateScrollBars()
     RECT client;
     GetClientRect(Window, &client);
     SCROLLINFO bar{ sizeof bar, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0 };
-    bar.nMax = ContentSize.cx - 1;
+    bar.nMax = form::MainWindow.ClientWidth - 1;
     bar.nPage = static_cast<UINT>(client.right);
     bar.nPos = ScrollX;
     SetScrollInfo(Window, SB_HORZ, &bar, TRUE);
-    bar.nMax = ContentSize.cy - 1;
+    bar.nMax = form::MainWindow.ClientHeight - 1;
     bar.nPage = static_cast<UINT>(client.bottom);
     bar.nPos = ScrollY;
     SetScrollInfo(Window, SB_VERT, &bar, TRUE);
@@ -507,33 +543,23 @@ void TMainWindow::ScrollTo(int x, int y)
 
 void TMainWindow::ShowText(form::TField field, const std::string& text)
 {
-    const int id = field == form::TField::SeedFile ? ID_SEEDFILE
-        : field == form::TField::NewFile           ? ID_NEWFILE
-        : field == form::TField::DiffFile          ? ID_DIFFFILE
-                                                   : ID_ORIGINALSEED;
-    SetWindowTextW(Control(id), ToWide(text).c_str());
+    SetWindowTextW(Control(form::ControlOf(field)), ToWide(text).c_str());
 }
 
 void TMainWindow::SetEnabled(form::TButton button, bool enabled)
 {
-    const int id = button == form::TButton::TransferButton ? ID_TRANSFERBUTTON
-        : button == form::TButton::DifferenceButton        ? ID_DIFFERENCEBUTTON
-                                                           : ID_CONVERTBUTTON;
-    HWND control = Control(id);
+    HWND control = Control(form::ControlOf(button));
     if (static_cast<bool>(IsWindowEnabled(control)) == enabled)
         return;
     EnableWindow(control, enabled);
-    ShowHint(control, Description(id).Hint, enabled);
+    ShowHint(control, form::ShownHint(form::ControlOf(button)), enabled);
 }
 
 // A run does not return to the message loop until it ends, so what it changes is painted at
 // once.
 void TMainWindow::SetVisible(form::TIndicator indicator, bool visible)
 {
-    const int id = indicator == form::TIndicator::UpArrers ? ID_UPARRERS
-        : indicator == form::TIndicator::DnArrers          ? ID_DNARRERS
-                                                           : ID_PROGRESSBAR1;
-    HWND control = Control(id);
+    HWND control = Control(form::ControlOf(indicator));
     ShowWindow(control, visible ? SW_SHOW : SW_HIDE);
     UpdateWindow(Window);
     UpdateWindow(control);
@@ -544,7 +570,7 @@ void TMainWindow::SetVisible(form::TIndicator indicator, bool visible)
 // step beyond the position and back.
 void TMainWindow::SetProgress(int percent)
 {
-    HWND bar = Control(ID_PROGRESSBAR1);
+    HWND bar = Control(form::TControl::ProgressBar1);
     SendMessageW(bar, PBM_SETRANGE32, 0, 101);
     SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(percent + 1), 0);
     SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(percent), 0);
@@ -554,9 +580,9 @@ void TMainWindow::SetProgress(int percent)
 
 form::TFunctionItem TMainWindow::SelectedFunction() const
 {
-    if (SendMessageW(Control(ID_ENCODEITEM), BM_GETCHECK, 0, 0) == BST_CHECKED)
+    if (SendMessageW(Control(form::TControl::EncodeItem), BM_GETCHECK, 0, 0) == BST_CHECKED)
         return form::TFunctionItem::Encode;
-    if (SendMessageW(Control(ID_DECODEITEM), BM_GETCHECK, 0, 0) == BST_CHECKED)
+    if (SendMessageW(Control(form::TControl::DecodeItem), BM_GETCHECK, 0, 0) == BST_CHECKED)
         return form::TFunctionItem::Decode;
     return form::TFunctionItem::None;
 }
@@ -564,9 +590,9 @@ form::TFunctionItem TMainWindow::SelectedFunction() const
 // Checking a radio button by message sends no click.
 void TMainWindow::SelectFunction(form::TFunctionItem item)
 {
-    SendMessageW(Control(ID_ENCODEITEM), BM_SETCHECK,
+    SendMessageW(Control(form::TControl::EncodeItem), BM_SETCHECK,
         item == form::TFunctionItem::Encode ? BST_CHECKED : BST_UNCHECKED, 0);
-    SendMessageW(Control(ID_DECODEITEM), BM_SETCHECK,
+    SendMessageW(Control(form::TControl::DecodeItem), BM_SETCHECK,
         item == form::TFunctionItem::Decode ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 

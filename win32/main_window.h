@@ -1,13 +1,17 @@
-// The main window on Windows: the controls of the form description as native controls, shown as
-// the form says and passing every event on to the form's handler of the same name.
+// The main window on Windows: the controls of the window's description made as native controls,
+// shown as the form says and passing every event on to the form's handler of the same name.
 #pragma once
 
 #include "form/KelpoMain.h"
+#include "form/window_description.h"
 #include "win32/win32_dialogs.h"
 
 #include <windows.h>
 
+#include <array>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 namespace win32 {
 
@@ -40,18 +44,18 @@ private:
         HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Receive(UINT message, WPARAM wParam, LPARAM lParam);
     void CreateControls();
-    void ShowHint(HWND control, const wchar_t* hint, bool shown);
+    void ShowHint(HWND control, std::string_view hint, bool shown);
     void Command(int id, int notification);
     LRESULT ControlColour(HDC context, HWND control);
     void DrawImage(const DRAWITEMSTRUCT& item);
     void UpdateScrollBars();
     void Scroll(int bar, int request);
     void ScrollTo(int x, int y);
-    HWND Control(int id) const;
+    HWND Control(form::TControl control) const;
 
     HINSTANCE Instance;
     HWND Window = nullptr;
-    HWND Panel1 = nullptr;
+    std::array<HWND, std::size(form::Controls)> Controls{};
     HWND Hints = nullptr;
     HWND LastFocus = nullptr;
     HFONT FormFont = nullptr;

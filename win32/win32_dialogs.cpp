@@ -1,8 +1,7 @@
 // The modal boxes and the open-file dialog as Windows shows them.
 #include "win32/win32_dialogs.h"
 
-#include "platform/failure.h"
-#include "win32/win32_text.h"
+#include "win32/control_text.h"
 
 #include <commdlg.h>
 
@@ -11,10 +10,7 @@
 namespace win32 {
 namespace {
 
-// The program's title, which captions its notices and error boxes.
-constexpr const wchar_t* ApplicationTitle = L"Kelpo101";
-
-// The alert sound the program has always made.
+// A sound type Windows has no sound for, so that it plays the system's default sound, the alert.
 constexpr UINT AlertSound = 0xFFFFFFFA;
 
 // Room for the longest path the wide functions take.
@@ -28,13 +24,15 @@ TWin32Dialogs::TWin32Dialogs(const HWND& owner)
 
 void TWin32Dialogs::Notice(std::string_view text)
 {
-    MessageBoxW(Owner, ToWide(text).c_str(), ApplicationTitle, MB_OK);
+    MessageBoxW(Owner, ToWide(text).c_str(), ToWide(form::ApplicationTitle).c_str(), MB_OK);
 }
 
 platform::TPromptAnswer TWin32Dialogs::OverwritePrompt(std::string_view question)
 {
-    switch (MessageBoxW(Owner, ToWide(question).c_str(), L"Warning",
-        MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON1)) {
+    const int answer
+        = MessageBoxW(Owner, ToWide(question).c_str(), ToWide(form::OverwritePromptCaption).c_str(),
+            MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON1);
+    switch (answer) {
     case IDYES:
         return platform::TPromptAnswer::Yes;
     case IDNO:
@@ -46,10 +44,10 @@ platform::TPromptAnswer TWin32Dialogs::OverwritePrompt(std::string_view question
 
 void TWin32Dialogs::AlertBeep() { MessageBeep(AlertSound); }
 
-void TWin32Dialogs::ErrorBox(std::string_view failureText)
+void TWin32Dialogs::ErrorBox(std::string_view text)
 {
-    MessageBoxW(Owner, ToWide(platform::ErrorBoxText(failureText)).c_str(), ApplicationTitle,
-        MB_OK | MB_ICONERROR);
+    MessageBoxW(
+        Owner, ToWide(text).c_str(), ToWide(form::ApplicationTitle).c_str(), MB_OK | MB_ICONERROR);
 }
 
 std::optional<std::string> TWin32Dialogs::Execute(const form::TOpenDialog& dialog)

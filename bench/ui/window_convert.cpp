@@ -29,7 +29,7 @@ public:
         return platform::TPromptAnswer::Yes;
     }
     void AlertBeep() override { }
-    void ErrorBox(std::string_view failureText) override { LastNotice = failureText; }
+    void ErrorBox(std::string_view text) override { LastNotice = text; }
     std::optional<std::string> Execute(const form::TOpenDialog&) override
     {
         if (Files.empty())

@@ -15,17 +15,11 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+
+from figures import figure_bytes  # noqa: E402
+
 LINUX_CLI, WINDOWS_CLI, WINE_RUN = (os.path.abspath(a) for a in sys.argv[1:4])
-
-
-def text(length, salt):
-    """Printable figure-like bytes, different for every salt."""
-    state = salt * 2654435761 + 1
-    out = bytearray(length)
-    for i in range(length):
-        state = (state * 1103515245 + 12345) % 2**32
-        out[i] = 32 + (state >> 16) % 95
-    return bytes(out)
 
 
 def snapshot(folder):
@@ -97,7 +91,7 @@ class CliMatchesLinux(unittest.TestCase):
         pairs = [(5000, 25000), (12000, 12000), (0, 7000), (0, 0), (30000, 12000)]
         for seed_length, figure_length in pairs:
             with self.subTest(seed=seed_length, figure=figure_length):
-                seed, figure = text(seed_length, 1), text(figure_length, 2)
+                seed, figure = figure_bytes(seed_length, 1), figure_bytes(figure_length, 2)
                 folder = self.folder(f"pair-{seed_length}-{figure_length}",
                                      {"seed.obj": seed, "figure.obj": figure})
                 for cli, name in ((LINUX, "linux.pcf"), (WINDOWS, "windows.pcf")):
@@ -118,7 +112,7 @@ class CliMatchesLinux(unittest.TestCase):
                 self.assertEqual(info[0][0], 0)
 
     def test_both_fail_alike_and_change_nothing(self):
-        seed, figure = text(5000, 1), text(25000, 2)
+        seed, figure = figure_bytes(5000, 1), figure_bytes(25000, 2)
         files = {"seed.obj": seed, "figure.obj": figure, "other.obj": seed,
                  "bad.pcf": b"PCF1.1 is not our format\r", "kept.pcf": b"the user's earlier file"}
         made = self.folder("made", {"seed.obj": seed, "figure.obj": figure})

@@ -33,6 +33,7 @@ import signal
 import struct
 import subprocess
 import tempfile
+import sys
 import time
 
 TYPE_DELAY_MS = 15
@@ -624,6 +625,14 @@ def run_test(name, binary, drive, *, args=(), prepare=None, watchdog=90, keep_fi
     else:
         print(f"{name}: files kept in {tmp}", flush=True)
     return rc
+
+
+def run_from_command_line(name, drive, usage, *, prepare=None):
+    """A test's main: run_test on the program its one argument names, or the usage and 2."""
+    if len(sys.argv) != 2:
+        print(usage, file=sys.stderr)
+        return 2
+    return run_test(name, os.path.abspath(sys.argv[1]), drive, prepare=prepare)
 
 
 def _post_mortem(c, d, session, tmp):

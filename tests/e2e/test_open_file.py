@@ -16,7 +16,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from driver import run_test  # noqa: E402
+from driver import run_from_command_line  # noqa: E402
 from test_round_trip import TITLE, Kelpo, expect_notice, read_bytes  # noqa: E402
 
 SEED = b"# seed\nv 0.1 0.2 0.3\nv 1.0 2.0 3.0\nf 1 2 3\n"
@@ -57,17 +57,8 @@ def drive(c, d, s, tmp):
     k.press("Convert")
     expect_notice(c, d, "Conversion Complete", "Decode")
     c.check("robot.obj is the modified figure", os.path.isfile(figure) and read_bytes(figure) == FIGURE)
-
-    d.click(d.find("Exit", d.P.ROLE_PUSH_BUTTON, root=main.acc), window=main)
-    c.equal("Exit ends the program with status 0", d.exit_status(timeout=10), 0)
-
-
-def main():
-    if len(sys.argv) != 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    return run_test("open_file", os.path.abspath(sys.argv[1]), drive, prepare=prepare)
+    k.exit(c)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_from_command_line("open_file", drive, __doc__, prepare=prepare))

@@ -22,10 +22,12 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
-from driver import run_test  # noqa: E402
+from designer_form import DesignerForm  # noqa: E402
+from driver import run_from_command_line  # noqa: E402
 
-TITLE = "Quillmesh Kelpo 1.01"
+TITLE = DesignerForm().title
 NOTICE = "Kelpo101"
 WARNING = "Warning"
 
@@ -119,6 +121,12 @@ class Kelpo:
     def only_main_open(self):
         return self.d.open_toplevels() == [TITLE]
 
+    def exit(self, c):
+        """Exit, which ends the program with status 0."""
+        exit_button = self.d.find("Exit", self.d.P.ROLE_PUSH_BUTTON, root=self.main.acc)
+        self.d.click(exit_button, window=self.main)
+        c.equal("Exit ends the program with status 0", self.d.exit_status(timeout=10), 0)
+
 
 def expect_notice(c, d, text, what):
     box = d.message_box(NOTICE)
@@ -180,22 +188,14 @@ def drive(c, d, s, tmp, paths, modified):
         c.check("round trip: modifiedA.obj equals modified.obj byte for byte", at is None,
                 f"{len(got)} vs {len(modified)} bytes" + ("" if at is None else f", first difference at byte {at}"))
     c.check("modified.obj left as it was", read_bytes(paths["modified"]) == modified)
-
-    d.click(d.find("Exit", d.P.ROLE_PUSH_BUTTON, root=main.acc), window=main)
-    c.equal("Exit ends the program with status 0", d.exit_status(timeout=10), 0)
+    k.exit(c)
 
 
-def main():
-    if len(sys.argv) != 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-
-    def body(c, d, s, tmp):
-        paths, seed, modified = write_fixtures(tmp)
-        c.note(f"fixtures in {tmp}: seed.obj {len(seed)} bytes, modified.obj {len(modified)} bytes")
-        drive(c, d, s, tmp, paths, modified)
-    return run_test("round_trip", os.path.abspath(sys.argv[1]), body)
+def body(c, d, s, tmp):
+    paths, seed, modified = write_fixtures(tmp)
+    c.note(f"fixtures in {tmp}: seed.obj {len(seed)} bytes, modified.obj {len(modified)} bytes")
+    drive(c, d, s, tmp, paths, modified)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_from_command_line("round_trip", body, __doc__))

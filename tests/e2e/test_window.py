@@ -12,39 +12,36 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
-from driver import DriveError, image_colours, run_test  # noqa: E402
+from designer_form import CLIENT_AREA, DesignerForm  # noqa: E402
+from driver import DriveError, image_colours, run_from_command_line  # noqa: E402
+from test_round_trip import Kelpo  # noqa: E402
 
-TITLE = "Quillmesh Kelpo 1.01"
+FORM = DesignerForm()
+TITLE = FORM.title
 NOTICE = "Kelpo101"
 TOLERANCE = 2  # pixels
 ABOUT = ("   QuillMesh  Kelpo\n"
          "       Version 1.01\n"
          "      Copyright 2026 the Quillmesh project")
+KINDS = {"QLabel": "label", "QLineEdit": "text", "QPushButton": "button", "QGroupBox": "group",
+         "QProgressBar": "progress"}
 
-# Layout of the form, in client coordinates of the central area:
-# control: (accessible name, role kind, left, top, width, height)
-LAYOUT = {
-    "Label1": ("Kelpo 1.01", "label", 200, 16, 118, 29),
-    "Label2": ("\u00a9 Quillmesh", "label", 177, 347, 128, 29),
-    "Logo": ("Quillmesh logo", "image", 32, 8, 153, 49),
-    "UpArrers": ("Decode arrows", "image", 53, 195, 233, 36),
-    "DnArrers": ("Encode arrows", "image", 53, 195, 235, 33),
-    "SeedFile": ("Seed file path", "text", 32, 130, 273, 21),
-    "SeedButton": ("Seed File", "button", 318, 120, 83, 33),
-    "TransferButton": ("Figure File", "button", 318, 160, 83, 33),
-    "NewFile": ("Figure file path", "text", 32, 170, 273, 21),
-    "ConvertButton": ("Convert", "button", 318, 288, 83, 33),
-    "ExitButton": ("Exit", "button", 34, 343, 75, 33),
-    "Functiongroup": ("Function", "group", 32, 272, 273, 57),
-    "DiffFile": ("Difference file path", "text", 33, 234, 273, 21),
-    "DifferenceButton": ("Difference File", "button", 320, 224, 81, 33),
-    "ProgressBar1": ("Conversion progress", "progress", 33, 200, 273, 25),
-    "Originalseed": ("Original seed file name", "text", 48, 80, 129, 21),
-}
+
+def kind_of(widget):
+    return "image" if "pixmap" in widget.properties else KINDS[widget.cls]
+
+
 # Panel1 is the container of Originalseed; it also holds the caption label.
-PANEL1 = (32, 72, 273, 41)
-PANEL1_CAPTION = "Original Seed File"
+PANEL1 = FORM.widgets["Panel1"].bounds
+PANEL1_CAPTION = FORM.widgets["Label3"].text()
+# Layout of the form, in client coordinates of the central area: every control that lies there
+# but the panel, and the field in the panel.
+# control: (accessible name, role kind, left, top, width, height)
+LAYOUT = {w.name: (w.properties["accessibleName"], kind_of(w), *FORM.client_bounds(w))
+          for w in FORM.controls()
+          if (w.parent == CLIENT_AREA and w.name != "Panel1") or w.name == "Originalseed"}
 HIDDEN_AT_START = {"ProgressBar1"}
 REFERENCE = "SeedButton"
 
@@ -191,17 +188,8 @@ def drive(c, d, s, tmp):
     c.check("About box closed with OK", not box.is_open())
 
     c.check("program still running before Exit", s.app_running())
-    d.click(d.find("Exit", roles(d, "button"), root=main.acc), window=main)
-    status = d.exit_status(timeout=10)
-    c.equal("Exit ends the program with status 0", status, 0)
-
-
-def main():
-    if len(sys.argv) != 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    return run_test("window", os.path.abspath(sys.argv[1]), drive)
+    Kelpo(d, main).exit(c)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_from_command_line("window", drive, __doc__))

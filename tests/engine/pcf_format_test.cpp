@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+
 namespace {
 
 std::string HeaderBytes(int blockCount, std::string_view seedName)
@@ -140,5 +144,36 @@ TEST(PcfFormat, ReaderFailsAtEndOfFileInsideTheHeader)
             EXPECT_STREQ(failure.what(), "Read beyond end of file");
         }
         EXPECT_EQ(announced, c.NameAnnounced);
+    }
+}
+
+TEST(PcfFormat, OpenedDifferenceFileIsAtItsDataWithItsHeaderRead)
+{
+    TTempDir scratch;
+    const std::string path
+        = scratch.Write("d.pcf", Header({ "\0\0\0\2", 4 }, "Robot.obj") + "data");
+    std::string announced;
+    auto opened = engine::OpenDifferenceFile(
+        path, [&](const std::string& seedName) { announced = seedName; });
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(announced, "Robot.obj");
+    EXPECT_EQ(opened->Header.SeedName, "Robot.obj");
+    EXPECT_EQ(opened->Header.BlockCount, 2);
+    EXPECT_EQ(opened->Input.ReadByte(), 'd');
+
+    const std::string other = scratch.Write("other.pcf", "pcf1.0 and more than enough bytes\r");
+    EXPECT_FALSE(engine::OpenDifferenceFile(other).has_value());
+}
+
+TEST(PcfFormat, DifferenceFileBeyondTheReadableSizeFailsBeforeItsSignatureIsJudged)
+{
+    TTempDir scratch;
+    const std::string path = scratch.Write("huge.pcf", "not even a signature");
+    std::filesystem::resize_file(FileSystemPath(path), std::int64_t{ INT32_MAX } + 1);
+    try {
+        engine::OpenDifferenceFile(path);
+        ADD_FAILURE() << "the file was opened";
+    } catch (const platform::TFailure& failure) {
+        EXPECT_STREQ(failure.what(), "Range check error");
     }
 }

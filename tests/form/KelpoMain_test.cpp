@@ -3,11 +3,13 @@
 // the Help menu and Exit.
 #include "engine/conversion.h"
 #include "form/KelpoMain.h"
+#include "form/window_description.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_form_view.h"
 #include "support/fake_run_view.h"
 #include "support/seed_name_cases.h"
 #include "support/temp_dir.h"
+#include "support/user_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -40,13 +42,17 @@ std::string MakePcf(
     return request.DiffFile;
 }
 
-class Form1Test : public ::testing::Test
+// A form over a fake view and fake dialogs, created as a window creates it, with a folder of its
+// own for the files it works on.
+class TFormUnderTest
 {
-protected:
+public:
     TTempDir Scratch;
     TFakeFormView View;
     TFakeDialogs Dialogs;
     form::TForm1 Form{ View, Dialogs };
+
+    TFormUnderTest() { Form.FormCreate(); }
 
     const std::string& Field(TField field) const { return View.Text(field); }
     bool Enabled(TButton button) const { return View.Enabled(button); }
@@ -85,7 +91,35 @@ private:
     }
 };
 
+class Form1Test : public ::testing::Test, protected TFormUnderTest
+{
+};
+
 } // namespace
+
+TEST(Form1, FormCreatePutsTheViewInItsDescribedStartingState)
+{
+    using form::ControlOf;
+    using form::Describe;
+    TFakeFormView view;
+    for (const TField field : form::Fields)
+        view.ShowText(field, "left from before");
+    for (const TButton button : form::Buttons)
+        view.SetEnabled(button, !Describe(ControlOf(button)).StartsEnabled);
+    for (const TIndicator indicator : form::Indicators)
+        view.SetVisible(indicator, !Describe(ControlOf(indicator)).StartsVisible);
+    TFakeDialogs dialogs;
+    form::TForm1 form(view, dialogs);
+
+    form.FormCreate();
+    for (const TField field : form::Fields)
+        EXPECT_EQ(view.Text(field), Describe(ControlOf(field)).Caption);
+    for (const TButton button : form::Buttons)
+        EXPECT_EQ(view.Enabled(button), Describe(ControlOf(button)).StartsEnabled);
+    for (const TIndicator indicator : form::Indicators)
+        EXPECT_EQ(view.Visible(indicator), Describe(ControlOf(indicator)).StartsVisible);
+    EXPECT_TRUE(dialogs.Events.empty());
+}
 
 TEST_F(Form1Test, FunctionGroupSetsButtonsAndArrows)
 {
@@ -184,38 +218,31 @@ TEST_F(Form1Test, GuardAfterFigureOrDifferenceChoice)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Label);
-        TTempDir scratch;
-        TFakeFormView view;
-        TFakeDialogs dialogs;
-        form::TForm1 form(view, dialogs);
+        TFormUnderTest fresh;
         const bool encode = c.Function == TFunctionItem::Encode;
         const TField output = encode ? TField::DiffFile : TField::NewFile;
-        dialogs.ChosenFiles = { scratch.Write("seed.obj", "v 1 2 3\n") };
-        form.SeedButtonClick();
-        view.Selected = c.Function;
-        form.FunctiongroupClick();
+        fresh.ChooseSeed(fresh.Obj("seed.obj", "v 1 2 3\n"));
+        fresh.Select(c.Function);
         if (c.Answer) {
-            scratch.Write(encode ? "robot.pcf" : "robot.obj", "an earlier output");
-            dialogs.PromptAnswers.push_back(*c.Answer);
+            fresh.Obj(encode ? "robot.pcf" : "robot.obj", "an earlier output");
+            fresh.Dialogs.PromptAnswers.push_back(*c.Answer);
         }
-        if (encode) {
-            dialogs.ChosenFiles = { scratch.Write("robot.obj", "v 1 2 3\n") };
-            form.TransferButtonClick();
-        } else {
-            dialogs.ChosenFiles = { MakePcf(scratch, "robot.pcf") };
-            form.DifferenceButtonClick();
-        }
+        if (encode)
+            fresh.ChooseFigure(fresh.Obj("robot.obj", "v 1 2 3\n"));
+        else
+            fresh.ChooseDifference(fresh.Pcf("robot.pcf"));
 
         const bool emptied = !*c.Output;
-        EXPECT_EQ(view.Text(output), emptied ? "" : scratch.Path(c.Output));
-        EXPECT_EQ(view.Text(TField::NewFile).empty(), emptied);
-        EXPECT_EQ(view.Text(TField::DiffFile).empty(), emptied);
-        EXPECT_EQ(view.Enabled(TButton::ConvertButton), !emptied);
-        EXPECT_EQ(view.Enabled(TButton::TransferButton), encode && !emptied);
-        EXPECT_EQ(view.Text(TField::Originalseed), encode ? "" : "seed.obj")
+        EXPECT_EQ(fresh.Field(output), emptied ? "" : fresh.Scratch.Path(c.Output));
+        EXPECT_EQ(fresh.Field(TField::NewFile).empty(), emptied);
+        EXPECT_EQ(fresh.Field(TField::DiffFile).empty(), emptied);
+        EXPECT_EQ(fresh.Enabled(TButton::ConvertButton), !emptied);
+        EXPECT_EQ(fresh.Enabled(TButton::TransferButton), encode && !emptied);
+        EXPECT_EQ(fresh.Field(TField::Originalseed), encode ? "" : "seed.obj")
             << "Cancel keeps the recorded name";
-        dialogs.Events.erase(dialogs.Events.begin(), dialogs.Events.begin() + 2); // the dialogs
-        EXPECT_EQ(dialogs.Events, c.Events);
+        TEvents& events = fresh.Dialogs.Events;
+        events.erase(events.begin(), events.begin() + 2); // the dialogs
+        EXPECT_EQ(events, c.Events);
     }
 }
 
@@ -247,8 +274,47 @@ TEST_F(Form1Test, DifferenceFileShowsRecordedSeedAndDerivesFigureName)
     EXPECT_FALSE(Enabled(TButton::ConvertButton)) << "no seed chosen";
 }
 
+// Encoded and shown in the locale of the user in each case.
 TEST_F(Form1Test, SeedNamesTravelInTheirRecordedBytesAndShowReadably)
 {
+    for (const auto& c : SeedNameCases) {
+        SCOPED_TRACE(c.Label);
+        const TUserLocale user(c.Locale);
+        if (!FileSystemHolds(c.FileName) || !user.InEffect())
+            continue;
+        TFormUnderTest fresh;
+        fresh.Select(TFunctionItem::Encode);
+        fresh.ChooseSeed(fresh.Obj(c.FileName, WindowsSeedContent));
+        fresh.ChooseFigure(fresh.Obj("figure.obj", WindowsFigureContent));
+        fresh.Form.ConvertButtonClick();
+        const std::string difference = TTempDir::Read(fresh.Scratch.Path("figure.pcf"));
+        EXPECT_EQ(difference.substr(56, c.Recorded.size() + 1), c.Recorded + "\r");
+
+        // Decoded against a seed of each accepted name, in a folder of its own.
+        for (const auto& accepted : c.Accepted) {
+            SCOPED_TRACE(accepted);
+            if (!FileSystemHolds(accepted))
+                continue;
+            const std::string other = fresh.Obj("accepted/" + accepted, WindowsSeedContent);
+            const std::string pcf = fresh.Scratch.Write("accepted/figure.pcf", difference);
+            std::filesystem::remove(FileSystemPath(fresh.Scratch.Path("accepted/figure.obj")));
+            fresh.Select(TFunctionItem::Decode);
+            fresh.ChooseSeed(other);
+            fresh.ChooseDifference(pcf);
+            EXPECT_EQ(fresh.Field(TField::Originalseed), c.Readable);
+            fresh.Form.ConvertButtonClick();
+            EXPECT_EQ(
+                TTempDir::Read(fresh.Scratch.Path("accepted/figure.obj")), WindowsFigureContent);
+            std::filesystem::remove(FileSystemPath(other));
+            fresh.Select(TFunctionItem::Encode);
+        }
+    }
+}
+
+// Shown to a Western user: names in another code page read as Windows-1252.
+TEST_F(Form1Test, DifferenceFilesMadeInEveryCodePageDecodeAgainstTheUtf8NamedSeed)
+{
+    const TUserLocale user(WesternLocale);
     for (const auto& c : SeedNameCases) {
         SCOPED_TRACE(c.Label);
         if (!FileSystemHolds(c.FileName))
@@ -257,42 +323,22 @@ TEST_F(Form1Test, SeedNamesTravelInTheirRecordedBytesAndShowReadably)
         TFakeFormView view;
         TFakeDialogs dialogs;
         form::TForm1 form(view, dialogs);
-        const std::string seed = scratch.Write(c.FileName, WindowsSeedContent);
-        const std::string figure = scratch.Write("figure.obj", WindowsFigureContent);
-        dialogs.ChosenFiles = { seed, figure };
-        view.Selected = TFunctionItem::Encode;
+        dialogs.ChosenFiles = { scratch.Write(c.FileName, WindowsSeedContent),
+            scratch.Write("figure.pcf", HandMadeDifference(c.Recorded)) };
+        view.Selected = TFunctionItem::Decode;
         form.FunctiongroupClick();
         form.SeedButtonClick();
-        form.TransferButtonClick();
+        form.DifferenceButtonClick();
+        EXPECT_EQ(view.Text(TField::Originalseed), c.WesternReadable);
         form.ConvertButtonClick();
-        const std::string difference = TTempDir::Read(scratch.Path("figure.pcf"));
-        EXPECT_EQ(difference.substr(56, c.Recorded.size() + 1), c.Recorded + "\r");
-
-        // Decoded against a seed of each accepted name, in a folder of its own.
-        for (const auto& accepted : c.Accepted) {
-            SCOPED_TRACE(accepted);
-            if (!FileSystemHolds(accepted))
-                continue;
-            const std::string other = scratch.Write("accepted/" + accepted, WindowsSeedContent);
-            const std::string pcf = scratch.Write("accepted/figure.pcf", difference);
-            std::filesystem::remove(FileSystemPath(scratch.Path("accepted/figure.obj")));
-            dialogs.ChosenFiles = { other, pcf };
-            view.Selected = TFunctionItem::Decode;
-            form.FunctiongroupClick();
-            form.SeedButtonClick();
-            form.DifferenceButtonClick();
-            EXPECT_EQ(view.Text(TField::Originalseed), c.Readable);
-            form.ConvertButtonClick();
-            EXPECT_EQ(TTempDir::Read(scratch.Path("accepted/figure.obj")), WindowsFigureContent);
-            std::filesystem::remove(FileSystemPath(other));
-            view.Selected = TFunctionItem::Encode;
-            form.FunctiongroupClick();
-        }
+        EXPECT_EQ(dialogs.Events.back(), "notice Conversion Complete");
+        EXPECT_EQ(TTempDir::Read(scratch.Path("figure.obj")), WindowsFigureContent);
     }
 }
 
 TEST_F(Form1Test, DifferenceFileMadeOnWindowsDecodesAgainstAUtf8Seed)
 {
+    const TUserLocale user(WesternLocale);
     const std::string seed = Obj("Röbot.obj", WindowsSeedContent);
     const std::string pcf = Scratch.Write("robot.pcf", WindowsDifference());
     Select(TFunctionItem::Decode);
@@ -342,22 +388,20 @@ TEST_F(Form1Test, StartWithADifferenceFileActsAsDecodeAndDifferenceFile)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Path);
-        TFakeFormView view;
-        TFakeDialogs dialogs;
-        dialogs.PromptAnswers.push_back(TPromptAnswer::Yes);
-        form::TForm1 form(view, dialogs);
-        form.OpenDifferenceFile(c.Path);
-        EXPECT_EQ(view.Selected, TFunctionItem::Decode);
-        EXPECT_TRUE(view.Enabled(TButton::DifferenceButton));
-        EXPECT_TRUE(view.Visible(TIndicator::UpArrers));
-        EXPECT_EQ(view.Text(TField::DiffFile), c.Path);
-        EXPECT_EQ(view.Text(TField::Originalseed), c.Originalseed);
-        EXPECT_EQ(view.Text(TField::NewFile), c.NewFile);
-        EXPECT_EQ(dialogs.Events, c.Boxes) << "no dialog, only what choosing the file shows";
+        TFormUnderTest fresh;
+        fresh.Dialogs.PromptAnswers.push_back(TPromptAnswer::Yes);
+        fresh.Form.OpenDifferenceFile(c.Path);
+        EXPECT_EQ(fresh.View.Selected, TFunctionItem::Decode);
+        EXPECT_TRUE(fresh.Enabled(TButton::DifferenceButton));
+        EXPECT_TRUE(fresh.Visible(TIndicator::UpArrers));
+        EXPECT_EQ(fresh.Field(TField::DiffFile), c.Path);
+        EXPECT_EQ(fresh.Field(TField::Originalseed), c.Originalseed);
+        EXPECT_EQ(fresh.Field(TField::NewFile), c.NewFile);
+        EXPECT_EQ(fresh.Dialogs.Events, c.Boxes) << "no dialog, only what choosing the file shows";
 
-        dialogs.Events.clear();
-        form.DifferenceButtonClick();
-        EXPECT_EQ(dialogs.Events, (TEvents{ PcfDialog + "'" + c.Path + "'" }))
+        fresh.Dialogs.Events.clear();
+        fresh.Form.DifferenceButtonClick();
+        EXPECT_EQ(fresh.Dialogs.Events, (TEvents{ PcfDialog + "'" + c.Path + "'" }))
             << "Difference File offers the file as if chosen through it";
     }
 }
@@ -520,24 +564,19 @@ TEST_F(Form1Test, UnreadableDifferenceFileFailsAfterShowingItsPath)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Label);
-        TTempDir scratch;
-        TFakeFormView view;
-        TFakeDialogs dialogs;
-        form::TForm1 form(view, dialogs);
-        view.Selected = TFunctionItem::Decode;
-        form.FunctiongroupClick();
+        TFormUnderTest fresh;
+        fresh.Select(TFunctionItem::Decode);
         const std::string path
-            = c.Content ? scratch.Write("cut.pcf", *c.Content) : scratch.Path("absent.pcf");
-        dialogs.ChosenFiles = { path };
-        form.DifferenceButtonClick();
-        EXPECT_EQ(view.Text(TField::DiffFile), path);
-        EXPECT_EQ(view.Text(TField::Originalseed), c.Originalseed);
-        EXPECT_EQ(view.Text(TField::NewFile), "");
-        EXPECT_EQ(dialogs.Events, (TEvents{ PcfDialog + "''", c.Error }));
+            = c.Content ? fresh.Obj("cut.pcf", *c.Content) : fresh.Scratch.Path("absent.pcf");
+        fresh.ChooseDifference(path);
+        EXPECT_EQ(fresh.Field(TField::DiffFile), path);
+        EXPECT_EQ(fresh.Field(TField::Originalseed), c.Originalseed);
+        EXPECT_EQ(fresh.Field(TField::NewFile), "");
+        EXPECT_EQ(fresh.Dialogs.Events, (TEvents{ PcfDialog + "''", c.Error }));
 
-        dialogs.ChosenFiles = { MakePcf(scratch, "robot.pcf") };
-        form.DifferenceButtonClick();
-        EXPECT_EQ(view.Text(TField::NewFile), scratch.Path("robot.obj")) << "the form goes on";
+        fresh.ChooseDifference(fresh.Pcf("robot.pcf"));
+        EXPECT_EQ(fresh.Field(TField::NewFile), fresh.Scratch.Path("robot.obj"))
+            << "the form goes on";
     }
 }
 

@@ -315,7 +315,8 @@ class ManPages(StagedTest):
         # The options with their arguments as the option list shows them, then those the usage
         # alone names.
         options = [
-            re.match(r"\s*(-\w(?: [A-Z]+)?)\s{2}", line).group(1) for line in blocks[2].splitlines()
+            re.match(r"\s*(--?[\w-]+(?: [A-Z]+)?)\s{2}", line).group(1)
+            for line in blocks[2].splitlines()
         ]
         listed = {option.split()[0] for option in options}
         options += [word for word in re.findall(r"--[\w-]+", blocks[0]) if word not in listed]

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "form/dialogs.h"
-#include "platform/failure.h"
 #include "support/feedback_recorder.h"
 
 #include <deque>
@@ -13,9 +12,9 @@ public:
     // The path each open dialog returns in turn; an empty one is Cancel.
     std::deque<std::string> ChosenFiles;
 
-    void ErrorBox(std::string_view failureText) override
+    void ErrorBox(std::string_view text) override
     {
-        Events.push_back("error " + platform::ErrorBoxText(failureText));
+        Events.push_back("error " + std::string(text));
     }
     std::optional<std::string> Execute(const form::TOpenDialog& dialog) override
     {

@@ -1,8 +1,9 @@
-// A view that keeps what the form shows in it, starting as the form description has it, and
+// A view that keeps what the form shows in it, starting as the window's description has it, and
 // whose Function group selection the test sets as the user's click would.
 #pragma once
 
 #include "form/form_view.h"
+#include "form/window_description.h"
 
 #include <array>
 #include <string>
@@ -13,6 +14,16 @@ public:
     form::TFunctionItem Selected = form::TFunctionItem::None;
     int Progress = 0;
     bool Closed = false;
+
+    TFakeFormView()
+    {
+        for (const form::TField field : form::Fields)
+            Texts[Index(field)] = form::Describe(form::ControlOf(field)).Caption;
+        for (const form::TButton button : form::Buttons)
+            ButtonsEnabled[Index(button)] = form::Describe(form::ControlOf(button)).StartsEnabled;
+        for (const form::TIndicator indicator : form::Indicators)
+            Shown[Index(indicator)] = form::Describe(form::ControlOf(indicator)).StartsVisible;
+    }
 
     const std::string& Text(form::TField field) const { return Texts[Index(field)]; }
     bool Enabled(form::TButton button) const { return ButtonsEnabled[Index(button)]; }
@@ -42,7 +53,7 @@ private:
         return static_cast<std::size_t>(value);
     }
 
-    std::array<std::string, 4> Texts;
-    std::array<bool, 3> ButtonsEnabled{};
-    std::array<bool, 3> Shown{};
+    std::array<std::string, std::size(form::Fields)> Texts;
+    std::array<bool, std::size(form::Buttons)> ButtonsEnabled{};
+    std::array<bool, std::size(form::Indicators)> Shown{};
 };

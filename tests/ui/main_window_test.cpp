@@ -1,8 +1,12 @@
 // The window as it starts: every control, the window itself and its menu, hints and scrolling.
+#include "form/window_description.h"
 #include "support/fake_dialogs.h"
+#include "ui/described_controls.h"
 #include "ui/main_window.h"
 #include "ui/qt_printing.h"
+#include "ui/qt_text.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QFontMetricsF>
@@ -27,57 +31,7 @@
 
 namespace {
 
-const char* const PanelHint
-    = "File name of original seed file appears here once a difference file has been selected";
-
-struct TControl
-{
-    const char* Name;
-    const char* Kind;
-    QRect Geometry;
-    const char* Text;
-    const char* Hint;
-    bool Enabled;
-    bool Visible;
-};
-
-// Positions are in the form's client area; Label3 and Originalseed lie in Panel1.
-const TControl Controls[] = {
-    { "Label1", "QLabel", { 200, 16, 118, 29 }, "Kelpo 1.01",
-        "Facilitates movement of OBJ files without infringing copyright", true, true },
-    { "Label2", "QLabel", { 177, 347, 128, 29 }, "\u00a9 Quillmesh",
-        "Free to use and to share, with no warranty. Contact: the Quillmesh project", true, true },
-    { "Logo", "QLabel", { 32, 8, 153, 49 }, "",
-        "Quillmesh is a suite of programs for manipulating files in .OBJ format. Kelpo lets you "
-        "share a modified figure without its original.",
-        true, true },
-    { "UpArrers", "QLabel", { 53, 195, 233, 36 }, "", "", true, false },
-    { "DnArrers", "QLabel", { 53, 195, 235, 33 }, "", "", true, false },
-    { "SeedFile", "QLineEdit", { 32, 130, 273, 21 }, "",
-        "Path and file name for original Poser figure", true, true },
-    { "SeedButton", "QPushButton", { 318, 120, 83, 33 }, "Seed File",
-        "Select original Poser figure", true, true },
-    { "TransferButton", "QPushButton", { 318, 160, 83, 33 }, "Figure File",
-        "Select modified Poser figure", false, true },
-    { "NewFile", "QLineEdit", { 32, 170, 273, 21 }, "",
-        "Path and file name for modified Poser figure", true, true },
-    { "ConvertButton", "QPushButton", { 318, 288, 83, 33 }, "Convert",
-        "Click to perform conversion", false, true },
-    { "ExitButton", "QPushButton", { 34, 343, 75, 33 }, "Exit", "Quit Quillmesh Kelpo", true,
-        true },
-    { "Functiongroup", "QGroupBox", { 32, 272, 273, 57 }, "Function",
-        "Use Encode to create difference (.pcf) file.  Use Decode to reconstitute modified Poser "
-        "figure",
-        true, true },
-    { "DiffFile", "QLineEdit", { 33, 234, 273, 21 }, "", "Path and file name for difference file",
-        true, true },
-    { "DifferenceButton", "QPushButton", { 320, 224, 81, 33 }, "Difference File",
-        "Select difference file for modified Poser figure", false, true },
-    { "Panel1", "QFrame", { 32, 72, 273, 41 }, "", PanelHint, true, true },
-    { "Label3", "QLabel", { 157, 11, 82, 13 }, "Original Seed File", PanelHint, true, true },
-    { "Originalseed", "QLineEdit", { 16, 8, 129, 21 }, "", "", true, true },
-    { "ProgressBar1", "QProgressBar", { 33, 200, 273, 25 }, "", "", true, false },
-};
+QString NameOf(const form::TControlDescription& control) { return ui::Utf8ToQt(control.Name); }
 
 QString TextOf(const QWidget* widget)
 {
@@ -85,7 +39,7 @@ QString TextOf(const QWidget* widget)
         return label->text();
     if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
         return edit->text();
-    if (const auto* button = qobject_cast<const QPushButton*>(widget))
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
         return button->text();
     if (const auto* group = qobject_cast<const QGroupBox*>(widget))
         return group->title();
@@ -101,11 +55,16 @@ protected:
     void SetUp() override { Window.show(); }
 
     template <typename T = QWidget>
-    T* Control(const char* name)
+    T* Control(const QString& name)
     {
         auto* widget = Window.findChild<T*>(name);
-        EXPECT_NE(widget, nullptr) << name;
+        EXPECT_NE(widget, nullptr) << name.toStdString();
         return widget;
+    }
+    template <typename T = QWidget>
+    T* Control(form::TControl control)
+    {
+        return Control<T>(NameOf(form::Describe(control)));
     }
 };
 
@@ -113,49 +72,52 @@ protected:
 
 TEST_F(MainWindowTest, EveryControlStartsAsDesigned)
 {
-    for (const auto& c : Controls) {
+    for (const auto& c : form::Controls) {
         SCOPED_TRACE(c.Name);
-        QWidget* widget = Control(c.Name);
+        QWidget* widget = Control(NameOf(c));
         ASSERT_NE(widget, nullptr);
-        EXPECT_STREQ(widget->metaObject()->className(), c.Kind);
-        EXPECT_EQ(widget->pos(), c.Geometry.topLeft());
-        EXPECT_EQ(widget->height(), c.Geometry.height());
+        EXPECT_STREQ(widget->metaObject()->className(), QtClassOf(c.Kind));
+        EXPECT_EQ(widget->parentWidget()->objectName(),
+            c.Container ? NameOf(form::Describe(*c.Container)) : "FormClient");
+        EXPECT_EQ(widget->pos(), QPoint(c.Bounds.Left, c.Bounds.Top));
+        EXPECT_EQ(widget->height(), c.Bounds.Height);
         if (qobject_cast<QLabel*>(widget)) {
             // A label may grow to its text, never shrink.
-            EXPECT_GE(widget->width(), c.Geometry.width());
+            EXPECT_GE(widget->width(), c.Bounds.Width);
             EXPECT_GE(widget->width(), widget->sizeHint().width());
         } else {
-            EXPECT_EQ(widget->width(), c.Geometry.width());
+            EXPECT_EQ(widget->width(), c.Bounds.Width);
         }
-        EXPECT_EQ(TextOf(widget), QString::fromUtf8(c.Text));
-        EXPECT_EQ(widget->toolTip(), QString::fromUtf8(c.Hint));
-        EXPECT_EQ(widget->isEnabled(), c.Enabled);
-        EXPECT_EQ(widget->isVisible(), c.Visible);
+        EXPECT_EQ(TextOf(widget), ui::Utf8ToQt(c.Caption));
+        EXPECT_EQ(widget->toolTip(), ui::Utf8ToQt(c.Hint));
+        EXPECT_EQ(widget->isEnabled(), c.StartsEnabled);
+        EXPECT_EQ(widget->isVisible(), c.StartsVisible);
         EXPECT_FALSE(widget->accessibleName().isEmpty()) << "nothing for a screen reader to say";
-        if (*c.Hint) {
+        if (!c.Hint.empty()) {
             EXPECT_EQ(widget->accessibleDescription(), widget->toolTip());
         }
+        if (c.Style == form::TTextStyle::Title) {
+            EXPECT_EQ(widget->font().pixelSize(), form::DesignPixels(form::TitleFont));
+        }
     }
-    EXPECT_EQ(Control("Label3")->parentWidget(), Control("Panel1"));
-    EXPECT_EQ(Control("Originalseed")->parentWidget(), Control("Panel1"));
-    for (const char* name : { "SeedFile", "NewFile", "DiffFile", "Originalseed" })
-        EXPECT_TRUE(Control<QLineEdit>(name)->isReadOnly()) << name;
-    EXPECT_FALSE(Control<QRadioButton>("EncodeItem")->isChecked());
-    EXPECT_FALSE(Control<QRadioButton>("DecodeItem")->isChecked());
-    const auto* progress = Control<QProgressBar>("ProgressBar1");
+    for (const auto* field : ControlsOfKind(form::TControlKind::Field))
+        EXPECT_TRUE(Control<QLineEdit>(NameOf(*field))->isReadOnly()) << field->Name;
+    for (const auto* item : ControlsOfKind(form::TControlKind::RadioItem))
+        EXPECT_FALSE(Control<QRadioButton>(NameOf(*item))->isChecked()) << item->Name;
+    const auto* progress = Control<QProgressBar>(form::TControl::ProgressBar1);
     EXPECT_EQ(progress->minimum(), 0);
     EXPECT_EQ(progress->maximum(), 100);
 }
 
 TEST_F(MainWindowTest, EveryTextFitsItsControl)
 {
-    for (const char* name : { "Label1", "Label2", "Label3" }) {
-        const auto* label = Control<QLabel>(name);
-        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << name;
+    for (const auto* control : ControlsOfKind(form::TControlKind::Label)) {
+        const auto* label = Control<QLabel>(NameOf(*control));
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+            << control->Name;
     }
-    for (const char* name :
-        { "SeedButton", "TransferButton", "ConvertButton", "ExitButton", "DifferenceButton" }) {
-        auto* button = Control<QPushButton>(name);
+    for (const auto* control : ControlsOfKind(form::TControlKind::PushButton)) {
+        auto* button = Control<QPushButton>(NameOf(*control));
         QStyleOptionButton captionless;
         captionless.initFrom(button);
         const int margins = button->style()
@@ -163,19 +125,17 @@ TEST_F(MainWindowTest, EveryTextFitsItsControl)
                                 .width();
         EXPECT_LE(QFontMetricsF(button->font()).horizontalAdvance(button->text()) + margins,
             button->width())
-            << name;
+            << control->Name;
     }
 }
 
 TEST_F(MainWindowTest, TabOrderFollowsTheForm)
 {
-    const char* const designed[]
-        = { "SeedFile", "SeedButton", "TransferButton", "NewFile", "ConvertButton", "ExitButton",
-              "EncodeItem", "DecodeItem", "DiffFile", "DifferenceButton", "Originalseed" };
-    QWidget* widget = Control(designed[0]);
-    for (const char* name : designed) {
-        ASSERT_EQ(widget->objectName().toStdString(), name);
-        EXPECT_TRUE(widget->focusPolicy() & Qt::TabFocus) << name;
+    const auto designed = TabStops();
+    QWidget* widget = Control(NameOf(*designed.front()));
+    for (const auto* control : designed) {
+        ASSERT_EQ(widget->objectName(), NameOf(*control));
+        EXPECT_TRUE(widget->focusPolicy() & Qt::TabFocus) << control->Name;
         do
             widget = widget->nextInFocusChain();
         while (!(widget->focusPolicy() & Qt::TabFocus));
@@ -217,11 +177,13 @@ TEST_F(MainWindowTest, EnterAndSpacePressTheFocusedButton)
 
 TEST_F(MainWindowTest, WindowHasItsCaptionPlaceAndMenu)
 {
-    EXPECT_EQ(Window.windowTitle(), "Quillmesh Kelpo 1.01");
-    EXPECT_EQ(Window.pos(), QPoint(222, 139));
-    EXPECT_EQ(Window.size(), QSize(442, 446));
-    EXPECT_EQ(Window.font().pointSize(), 8);
-    EXPECT_EQ(Window.palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0))
+    const form::TWindowDescription& designed = form::MainWindow;
+    EXPECT_EQ(Window.windowTitle(), ui::Utf8ToQt(designed.Title));
+    EXPECT_EQ(Window.pos(), QPoint(designed.Bounds.Left, designed.Bounds.Top));
+    EXPECT_EQ(Window.size(), QSize(designed.Bounds.Width, designed.Bounds.Height));
+    EXPECT_EQ(Window.font().pointSize(), form::FormFont.Points);
+    const form::TColour grey = form::ClassicDialogGrey;
+    EXPECT_EQ(Window.palette().color(QPalette::Window), QColor(grey.Red, grey.Green, grey.Blue))
         << "white labels need the classic grey where the default is light";
 
     const auto menus = Window.menuBar()->actions();
@@ -245,8 +207,9 @@ TEST_F(MainWindowTest, SmallWindowScrollsAndControlsKeepTheirPlaces)
     EXPECT_TRUE(scrollArea->verticalScrollBar()->isVisible());
     Window.resize(900, 700);
     QApplication::processEvents();
-    EXPECT_EQ(Control("ConvertButton")->pos(), QPoint(318, 288));
-    EXPECT_EQ(Control("ConvertButton")->mapTo(&Window, QPoint()).x(), 318);
+    const form::TBounds& designed = form::Describe(form::TControl::ConvertButton).Bounds;
+    EXPECT_EQ(Control(form::TControl::ConvertButton)->pos(), QPoint(designed.Left, designed.Top));
+    EXPECT_EQ(Control(form::TControl::ConvertButton)->mapTo(&Window, QPoint()).x(), designed.Left);
 }
 
 TEST_F(MainWindowTest, DisabledButtonShowsNoHintAndOriginalseedShowsThePanels)
@@ -260,13 +223,13 @@ TEST_F(MainWindowTest, DisabledButtonShowsNoHintAndOriginalseedShowsThePanels)
     QHelpEvent overEnabled(QEvent::ToolTip, QPoint(5, 5), seed->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(seed, &overEnabled);
     EXPECT_TRUE(QToolTip::isVisible());
-    EXPECT_EQ(QToolTip::text(), "Select original Poser figure");
+    EXPECT_EQ(QToolTip::text(), ui::Utf8ToQt(form::Describe(form::TControl::SeedButton).Hint));
     QToolTip::hideText();
 
     auto* originalseed = Control<QLineEdit>("Originalseed");
     QHelpEvent overField(QEvent::ToolTip, QPoint(5, 5), originalseed->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(originalseed, &overField);
     EXPECT_TRUE(QToolTip::isVisible());
-    EXPECT_EQ(QToolTip::text(), PanelHint);
+    EXPECT_EQ(QToolTip::text(), ui::Utf8ToQt(form::Panel1Hint));
     QToolTip::hideText();
 }

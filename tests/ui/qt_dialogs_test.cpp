@@ -95,7 +95,7 @@ TEST_F(QtDialogsTest, NoticeAndErrorBoxHaveTheApplicationTitleAndOneOkButton)
     const TCase cases[] = {
         { "notice", [](ui::TQtDialogs& dialogs) { dialogs.Notice("Conversion Complete"); },
             "Conversion Complete", QMessageBox::NoIcon },
-        { "error box", [](ui::TQtDialogs& dialogs) { dialogs.ErrorBox("File not found"); },
+        { "error box", [](ui::TQtDialogs& dialogs) { dialogs.ErrorBox("File not found."); },
             "File not found.", QMessageBox::Critical },
     };
     for (const auto& c : cases) {

@@ -1,6 +1,8 @@
-// Qt's strings as GoogleTest prints them in a failure: as text, not as bytes.
+// Qt's strings and rectangles as GoogleTest prints them in a failure: as text, not as bytes.
 #pragma once
 
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <ostream>
@@ -8,4 +10,15 @@
 inline void PrintTo(const QString& text, std::ostream* out)
 {
     *out << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const QSize& size, std::ostream* out)
+{
+    *out << size.width() << 'x' << size.height();
+}
+
+inline void PrintTo(const QRect& rect, std::ostream* out)
+{
+    *out << rect.x() << ',' << rect.y() << ' ';
+    PrintTo(rect.size(), out);
 }

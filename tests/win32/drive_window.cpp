@@ -20,6 +20,8 @@
 //
 // Each command waits for what it needs (the window, a box, a dialog) and, after acting, until
 // the window has handled the action, so that the next command sees its outcome.
+#include "form/window_description.h"
+#include "win32/control_windows.h"
 #include "win32/resource.h"
 
 #include <windows.h>
@@ -45,36 +47,6 @@ constexpr int FileNameCombo = 0x47C;
 constexpr int FileNameEdit = 0x480;
 // The text of a message box.
 constexpr int BoxText = 0xFFFF;
-
-struct TNamedControl
-{
-    const char* Name;
-    int Id;
-    bool InPanel;
-};
-
-const TNamedControl NamedControls[] = {
-    { "Label1", ID_LABEL1, false },
-    { "Label2", ID_LABEL2, false },
-    { "Logo", ID_LOGO, false },
-    { "UpArrers", ID_UPARRERS, false },
-    { "DnArrers", ID_DNARRERS, false },
-    { "SeedFile", ID_SEEDFILE, false },
-    { "SeedButton", ID_SEEDBUTTON, false },
-    { "TransferButton", ID_TRANSFERBUTTON, false },
-    { "NewFile", ID_NEWFILE, false },
-    { "ConvertButton", ID_CONVERTBUTTON, false },
-    { "ExitButton", ID_EXITBUTTON, false },
-    { "Functiongroup", ID_FUNCTIONGROUP, false },
-    { "EncodeItem", ID_ENCODEITEM, false },
-    { "DecodeItem", ID_DECODEITEM, false },
-    { "DiffFile", ID_DIFFFILE, false },
-    { "DifferenceButton", ID_DIFFERENCEBUTTON, false },
-    { "Panel1", ID_PANEL1, false },
-    { "Originalseed", ID_ORIGINALSEED, true },
-    { "Label3", ID_LABEL3, true },
-    { "ProgressBar1", ID_PROGRESSBAR1, false },
-};
 
 [[noreturn]] void Fail(const char* what)
 {
@@ -147,6 +119,12 @@ std::string Text(HWND window)
     return Escaped(Utf8(text));
 }
 
+HWND ControlOf(HWND main, form::TControl control)
+{
+    const auto panel = win32::HoldingPanel(control);
+    return GetDlgItem(panel ? ControlOf(main, *panel) : main, win32::ControlId(control));
+}
+
 template <typename Found>
 auto WaitFor(Found found, const char* what)
 {
@@ -165,22 +143,18 @@ HWND MainWindow()
     return WaitFor(
         [] {
             HWND main = FindWindowW(KELPO_WINDOW_CLASS, nullptr);
-            return main && IsWindowVisible(main) && GetDlgItem(main, ID_SEEDFILE) ? main : nullptr;
+            return main && IsWindowVisible(main) && ControlOf(main, form::TControl::SeedFile)
+                ? main
+                : nullptr;
         },
         "no Kelpo window");
 }
 
-HWND ControlOf(HWND main, const TNamedControl& control)
-{
-    HWND parent = control.InPanel ? GetDlgItem(main, ID_PANEL1) : main;
-    return GetDlgItem(parent, control.Id);
-}
-
 HWND NamedControl(HWND main, std::string_view name)
 {
-    for (const TNamedControl& control : NamedControls)
+    for (const form::TControlDescription& control : form::Controls)
         if (name == control.Name)
-            return ControlOf(main, control);
+            return ControlOf(main, control.Control);
     Fail("no such control");
 }
 
@@ -189,7 +163,7 @@ HWND NamedControl(HWND main, std::string_view name)
 // the action has been handled, or has brought up a modal box whose loop goes on.
 void WaitUntilHandled(HWND main)
 {
-    HWND field = GetDlgItem(main, ID_SEEDFILE);
+    HWND field = ControlOf(main, form::TControl::SeedFile);
     static const LPARAM token = static_cast<LPARAM>(0x40000 + (GetCurrentProcessId() & 0xFFFF));
     PostMessageW(field, EM_SETLIMITTEXT, static_cast<WPARAM>(token), 0);
     WaitFor(
@@ -304,21 +278,22 @@ void Key(HWND main, std::string_view name)
 void State(HWND main)
 {
     std::printf("Caption|%s\n", Text(main).c_str());
-    for (const TNamedControl& named : NamedControls) {
-        HWND control = ControlOf(main, named);
+    for (const form::TControlDescription& named : form::Controls) {
+        const std::string name(named.Name);
+        HWND control = ControlOf(main, named.Control);
         if (!control) {
-            std::printf("%s|missing\n", named.Name);
+            std::printf("%s|missing\n", name.c_str());
             continue;
         }
         RECT bounds;
         GetWindowRect(control, &bounds);
         MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&bounds), 2);
         const bool checked = SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED
-            && (named.Id == ID_ENCODEITEM || named.Id == ID_DECODEITEM);
-        std::printf("%s|%d|%d|%d|%ld,%ld,%ld,%ld|%s\n", named.Name,
+            && named.Kind == form::TControlKind::RadioItem;
+        std::printf("%s|%d|%d|%d|%ld,%ld,%ld,%ld|%s\n", name.c_str(),
             IsWindowEnabled(control) ? 1 : 0, IsWindowVisible(control) ? 1 : 0, checked ? 1 : 0,
             bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
-            named.Id == ID_PROGRESSBAR1
+            named.Kind == form::TControlKind::ProgressBar
                 ? std::to_string(SendMessageW(control, PBM_GETPOS, 0, 0)).c_str()
                 : Text(control).c_str());
     }

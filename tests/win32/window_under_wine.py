@@ -15,7 +15,13 @@ import subprocess
 import sys
 import tempfile
 import unittest
-import urllib.parse
+
+from kelpo_window import TKelpo, windows_path
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+
+from designer_form import DesignerForm  # noqa: E402
+from figures import figure_bytes  # noqa: E402
 
 WINE_RUN, KELPO, DRIVE, LINUX_CLI = (os.path.abspath(a) for a in sys.argv[1:5])
 
@@ -30,80 +36,14 @@ OBJ_FILTER = "Obj Files (*.OBJ)"
 PCF_FILTER = "Poser Coded Figure Files (*.PCF)"
 
 
-def figure_bytes(length, salt):
-    """Printable figure-like bytes, different for every salt."""
-    state = salt * 2654435761 + 1
-    out = bytearray(length)
-    for i in range(length):
-        state = (state * 1103515245 + 12345) % 2**32
-        out[i] = 32 + (state >> 16) % 95
-    return bytes(out)
-
-
-def windows_path(path):
-    """The path as the Wine program sees it: the Linux root is drive Z:."""
-    return "Z:" + path.replace("/", "\\")
-
-
-class TKelpo:
-    """One kelpo.exe under Wine, and the helper that reads and drives it."""
-
-    def __init__(self, *arguments):
-        self.process = subprocess.Popen([WINE_RUN, KELPO, *arguments], stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                        env=dict(os.environ, KELPO_WINE_TIMEOUT="200"),
-                                        start_new_session=True)
-
-    def drive(self, *arguments):
-        done = subprocess.run([WINE_RUN, DRIVE, *arguments], stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=90)
-        if done.returncode != 0:
-            raise AssertionError(f"drive_window {' '.join(arguments)}: "
-                                 f"{done.stderr.decode(errors='replace').strip()}")
-        return done.stdout.decode().replace("\r\n", "\n")
-
-    def state(self):
-        """Each control by name: enabled, visible, checked, bounds and text."""
-        controls = {}
-        for line in self.drive("state").splitlines():
-            name, *fields = line.split("|")
-            if name in ("Caption", "ScrollBars", "TabOrder", "Focus", "Hints"):
-                controls[name] = fields
-            else:
-                enabled, visible, checked, bounds, text = fields[:4] + ["|".join(fields[4:])]
-                controls[name] = {"enabled": enabled == "1", "visible": visible == "1",
-                                  "checked": checked == "1",
-                                  "bounds": tuple(int(n) for n in bounds.split(",")),
-                                  "text": text}
-        return controls
-
-    def findings(self, *arguments):
-        found = {}
-        for line in self.drive(*arguments).splitlines():
-            key, _, value = line.partition("|")
-            found[key] = value
-        return found
-
-    def click(self, name):
-        self.drive("click", name)
-
-    def box(self, answer):
-        """The message box that is up, answered."""
-        return self.findings("box", answer)
-
-    def open(self, path):
-        """The open dialog that is up, given a path; an empty one cancels it."""
-        return self.findings("open", urllib.parse.quote(path, safe=""))
-
-    def close(self):
-        if self.process.poll() is None:
-            self.drive("close")
-        try:
-            self.process.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            os.killpg(self.process.pid, 9)
-            self.process.wait()
-            raise
+def windows_bounds(form, control):
+    """The control's bounds in its window: a group box holds no windows on Windows, and its
+    items lie in its container."""
+    x, y, width, height = control.bounds
+    holder = form.widgets[control.parent]
+    if holder.cls == "QGroupBox":
+        x, y = x + holder.bounds[0], y + holder.bounds[1]
+    return x, y, width, height
 
 
 class WindowUnderWine(unittest.TestCase):
@@ -138,41 +78,25 @@ class WindowUnderWine(unittest.TestCase):
             return f.read()
 
     def start(self, *arguments):
-        kelpo = TKelpo(*arguments)
+        kelpo = TKelpo(WINE_RUN, KELPO, DRIVE, *arguments)
         self.addCleanup(kelpo.close)
         return kelpo
 
     def test_window_as_designed_help_and_scroll_bars(self):
         kelpo = self.start()
         state = kelpo.state()
-        self.assertEqual(state["Caption"], ["Quillmesh Kelpo 1.01"])
+        form = DesignerForm()
+        self.assertEqual(state["Caption"], [form.title])
         # The designed places; labels only grow to their text.
-        designed = {
-            "Logo": (32, 8, 153, 49), "SeedFile": (32, 130, 273, 21),
-            "SeedButton": (318, 120, 83, 33), "TransferButton": (318, 160, 83, 33),
-            "NewFile": (32, 170, 273, 21), "ConvertButton": (318, 288, 83, 33),
-            "ExitButton": (34, 343, 75, 33), "Functiongroup": (32, 272, 273, 57),
-            "DiffFile": (33, 234, 273, 21), "DifferenceButton": (320, 224, 81, 33),
-            "Panel1": (32, 72, 273, 41), "Originalseed": (16, 8, 129, 21),
-            "ProgressBar1": (33, 200, 273, 25), "UpArrers": (53, 195, 233, 36),
-            "DnArrers": (53, 195, 235, 33),
-        }
-        for name, bounds in designed.items():
-            with self.subTest(control=name):
-                self.assertEqual(state[name]["bounds"], bounds)
-        for name, (left, top) in {"Label1": (200, 16), "Label2": (177, 347),
-                                  "Label3": (157, 11)}.items():
-            with self.subTest(label=name):
-                self.assertEqual(state[name]["bounds"][:2], (left, top))
-        texts = {"Label1": "Kelpo 1.01", "Label2": "\u00a9 Quillmesh",
-                 "Label3": "Original Seed File", "SeedButton": "Seed File",
-                 "TransferButton": "Figure File", "ConvertButton": "Convert",
-                 "ExitButton": "Exit", "Functiongroup": "Function", "EncodeItem": "Encode",
-                 "DecodeItem": "Decode", "DifferenceButton": "Difference File",
-                 "SeedFile": "", "NewFile": "", "DiffFile": "", "Originalseed": ""}
-        for name, text in texts.items():
-            with self.subTest(text=name):
-                self.assertEqual(state[name]["text"], text)
+        for control in form.controls():
+            with self.subTest(control=control.name):
+                bounds = windows_bounds(form, control)
+                if control.cls == "QLabel" and control.text() is not None:
+                    self.assertEqual(state[control.name]["bounds"][:2], bounds[:2])
+                else:
+                    self.assertEqual(state[control.name]["bounds"], bounds)
+                if control.text() is not None:
+                    self.assertEqual(state[control.name]["text"], control.text())
         self.assertEqual([n for n in ("TransferButton", "ConvertButton", "DifferenceButton",
                                       "SeedButton", "ExitButton") if state[n]["enabled"]],
                          ["SeedButton", "ExitButton"])

@@ -1,9 +1,9 @@
 // The error box's full-stop rule.
-#include "platform/failure.h"
+#include "form/dialogs.h"
 
 #include <gtest/gtest.h>
 
-TEST(Failure, ErrorBoxAppendsFullStopOnlyAfterCharactersAboveIt)
+TEST(ErrorBox, AppendsFullStopOnlyAfterCharactersAboveIt)
 {
     struct TCase
     {
@@ -23,6 +23,6 @@ TEST(Failure, ErrorBoxAppendsFullStopOnlyAfterCharactersAboveIt)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
-        EXPECT_EQ(platform::ErrorBoxText(c.Text), c.Shown);
+        EXPECT_EQ(form::ErrorBoxText(c.Text), c.Shown);
     }
 }

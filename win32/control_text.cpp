@@ -1,7 +1,7 @@
 // Text between the form and the window's controls.
-#include "win32/win32_text.h"
+#include "win32/control_text.h"
 
-#include "platform/text_win32.h"
+#include "platform/utf16_win32.h"
 
 #include <windows.h>
 

@@ -1,0 +1,290 @@
+// The main window as it is designed, in no toolkit's terms: every control with its place, caption,
+// hint, tab stop and starting state; the window's title, place and size; its fonts and colours.
+// The Windows window builds its controls from this description; the Qt window keeps the form
+// Qt Designer edits, KelpoMain.ui, and a test holds every widget of it against this description.
+// A change to the design is made here, once.
+#pragma once
+
+#include "form/form_view.h"
+
+#include <cstddef>
+#include <iterator>
+#include <optional>
+#include <string_view>
+
+namespace form {
+
+// The design's pixels: at 96 dots per inch, where one is one pixel of the screen.
+inline constexpr int DesignDotsPerInch = 96;
+
+struct TBounds
+{
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+};
+
+enum class TControlKind {
+    Label,
+    Image,
+    Field,
+    PushButton,
+    GroupBox,
+    RadioItem,
+    Panel,
+    ProgressBar
+};
+
+// The two titles stand out in large white letters; every other text is in the form's font.
+enum class TTextStyle { Form, Title };
+
+// Every control of the window, in the order of Controls below.
+enum class TControl {
+    Label1,
+    Label2,
+    Logo,
+    UpArrers,
+    DnArrers,
+    SeedFile,
+    SeedButton,
+    TransferButton,
+    NewFile,
+    ConvertButton,
+    ExitButton,
+    Functiongroup,
+    EncodeItem,
+    DecodeItem,
+    DiffFile,
+    DifferenceButton,
+    Panel1,
+    Originalseed,
+    Label3,
+    ProgressBar1,
+};
+
+struct TControlDescription
+{
+    TControl Control;
+    // The name each front end and every test knows the control by: the Designer's objectName.
+    std::string_view Name;
+    TControlKind Kind;
+    // The group box or panel the control lies in; none for the window's client area.
+    std::optional<TControl> Container = {};
+    // In the client area of its container, or of the window.
+    TBounds Bounds;
+    // UTF-8, as every text here.
+    std::string_view Caption = {};
+    // Shown while the mouse rests on the control, when it is enabled.
+    std::string_view Hint = {};
+    // Where Tab comes to the control, counted from 1; 0 for a control that takes no focus.
+    int TabPosition = 0;
+    bool StartsEnabled = true;
+    bool StartsVisible = true;
+    TTextStyle Style = TTextStyle::Form;
+};
+
+inline constexpr std::string_view Panel1Hint
+    = "File name of original seed file appears here once a difference file has been selected";
+
+inline constexpr TControlDescription Controls[] = {
+    { .Control = TControl::Label1,
+        .Name = "Label1",
+        .Kind = TControlKind::Label,
+        .Bounds = { 200, 16, 118, 29 },
+        .Caption = "Kelpo 1.01",
+        .Hint = "Facilitates movement of OBJ files without infringing copyright",
+        .Style = TTextStyle::Title },
+    { .Control = TControl::Label2,
+        .Name = "Label2",
+        .Kind = TControlKind::Label,
+        .Bounds = { 177, 347, 128, 29 },
+        .Caption = "\u00A9 Quillmesh",
+        .Hint = "Free to use and to share, with no warranty. Contact: the Quillmesh project",
+        .Style = TTextStyle::Title },
+    { .Control = TControl::Logo,
+        .Name = "Logo",
+        .Kind = TControlKind::Image,
+        .Bounds = { 32, 8, 153, 49 },
+        .Hint = "Quillmesh is a suite of programs for manipulating files in .OBJ format. Kelpo "
+                "lets you share a modified figure without its original." },
+    { .Control = TControl::UpArrers,
+        .Name = "UpArrers",
+        .Kind = TControlKind::Image,
+        .Bounds = { 53, 195, 233, 36 },
+        .StartsVisible = false },
+    { .Control = TControl::DnArrers,
+        .Name = "DnArrers",
+        .Kind = TControlKind::Image,
+        .Bounds = { 53, 195, 235, 33 },
+        .StartsVisible = false },
+    { .Control = TControl::SeedFile,
+        .Name = "SeedFile",
+        .Kind = TControlKind::Field,
+        .Bounds = { 32, 130, 273, 21 },
+        .Hint = "Path and file name for original Poser figure",
+        .TabPosition = 1 },
+    { .Control = TControl::SeedButton,
+        .Name = "SeedButton",
+        .Kind = TControlKind::PushButton,
+        .Bounds = { 318, 120, 83, 33 },
+        .Caption = "Seed File",
+        .Hint = "Select original Poser figure",
+        .TabPosition = 2 },
+    { .Control = TControl::TransferButton,
+        .Name = "TransferButton",
+        .Kind = TControlKind::PushButton,
+        .Bounds = { 318, 160, 83, 33 },
+        .Caption = "Figure File",
+        .Hint = "Select modified Poser figure",
+        .TabPosition = 3,
+        .StartsEnabled = false },
+    { .Control = TControl::NewFile,
+        .Name = "NewFile",
+        .Kind = TControlKind::Field,
+        .Bounds = { 32, 170, 273, 21 },
+        .Hint = "Path and file name for modified Poser figure",
+        .TabPosition = 4 },
+    { .Control = TControl::ConvertButton,
+        .Name = "ConvertButton",
+        .Kind = TControlKind::PushButton,
+        .Bounds = { 318, 288, 83, 33 },
+        .Caption = "Convert",
+        .Hint = "Click to perform conversion",
+        .TabPosition = 5,
+        .StartsEnabled = false },
+    { .Control = TControl::ExitButton,
+        .Name = "ExitButton",
+        .Kind = TControlKind::PushButton,
+        .Bounds = { 34, 343, 75, 33 },
+        .Caption = "Exit",
+        .Hint = "Quit Quillmesh Kelpo",
+        .TabPosition = 6 },
+    { .Control = TControl::Functiongroup,
+        .Name = "Functiongroup",
+        .Kind = TControlKind::GroupBox,
+        .Bounds = { 32, 272, 273, 57 },
+        .Caption = "Function",
+        .Hint = "Use Encode to create difference (.pcf) file.  Use Decode to reconstitute "
+                "modified Poser figure" },
+    { .Control = TControl::EncodeItem,
+        .Name = "EncodeItem",
+        .Kind = TControlKind::RadioItem,
+        .Container = TControl::Functiongroup,
+        .Bounds = { 8, 20, 120, 17 },
+        .Caption = "Encode",
+        .TabPosition = 7 },
+    { .Control = TControl::DecodeItem,
+        .Name = "DecodeItem",
+        .Kind = TControlKind::RadioItem,
+        .Container = TControl::Functiongroup,
+        .Bounds = { 8, 37, 120, 17 },
+        .Caption = "Decode",
+        .TabPosition = 8 },
+    { .Control = TControl::DiffFile,
+        .Name = "DiffFile",
+        .Kind = TControlKind::Field,
+        .Bounds = { 33, 234, 273, 21 },
+        .Hint = "Path and file name for difference file",
+        .TabPosition = 9 },
+    { .Control = TControl::DifferenceButton,
+        .Name = "DifferenceButton",
+        .Kind = TControlKind::PushButton,
+        .Bounds = { 320, 224, 81, 33 },
+        .Caption = "Difference File",
+        .Hint = "Select difference file for modified Poser figure",
+        .TabPosition = 10,
+        .StartsEnabled = false },
+    { .Control = TControl::Panel1,
+        .Name = "Panel1",
+        .Kind = TControlKind::Panel,
+        .Bounds = { 32, 72, 273, 41 },
+        .Hint = Panel1Hint },
+    { .Control = TControl::Originalseed,
+        .Name = "Originalseed",
+        .Kind = TControlKind::Field,
+        .Container = TControl::Panel1,
+        .Bounds = { 16, 8, 129, 21 },
+        .TabPosition = 11 },
+    { .Control = TControl::Label3,
+        .Name = "Label3",
+        .Kind = TControlKind::Label,
+        .Container = TControl::Panel1,
+        .Bounds = { 157, 11, 82, 13 },
+        .Caption = "Original Seed File",
+        .Hint = Panel1Hint },
+    { .Control = TControl::ProgressBar1,
+        .Name = "ProgressBar1",
+        .Kind = TControlKind::ProgressBar,
+        .Bounds = { 33, 200, 273, 25 },
+        .StartsVisible = false },
+};
+
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < std::size(Controls); ++i)
+            if (static_cast<std::size_t>(Controls[i].Control) != i)
+                return false;
+        return true;
+    }(),
+    "Controls lists every control in the order of TControl");
+
+constexpr const TControlDescription& Describe(TControl control)
+{
+    return Controls[static_cast<std::size_t>(control)];
+}
+
+// The control that shows what the form puts in the field, the button or the indicator.
+TControl ControlOf(TField field);
+TControl ControlOf(TButton button);
+TControl ControlOf(TIndicator indicator);
+
+// The hint the control shows: its own, or where it has none, its container's.
+std::string_view ShownHint(TControl control);
+
+struct TWindowDescription
+{
+    std::string_view Title;
+    // The window's place on the screen and its outer size.
+    TBounds Bounds;
+    // The client area the controls were laid out in; a smaller window scrolls over it.
+    int ClientWidth;
+    int ClientHeight;
+};
+
+inline constexpr TWindowDescription MainWindow{ "Quillmesh Kelpo 1.01", { 222, 139, 442, 446 }, 410,
+    380 };
+
+struct TFontDescription
+{
+    std::string_view Family;
+    int Points;
+};
+
+inline constexpr TFontDescription FormFont{ "MS Sans Serif", 8 };
+inline constexpr TFontDescription TitleFont{ "MS Sans Serif", 18 };
+
+// The height of the font's characters in the design's pixels, rounded as Windows rounds it.
+constexpr int DesignPixels(const TFontDescription& font)
+{
+    return (font.Points * DesignDotsPerInch + 36) / 72;
+}
+
+struct TColour
+{
+    int Red;
+    int Green;
+    int Blue;
+
+    friend bool operator==(const TColour&, const TColour&) = default;
+};
+
+inline constexpr TColour TitleColour{ 0xFF, 0xFF, 0xFF };
+inline constexpr TColour ClassicDialogGrey{ 0xC0, 0xC0, 0xC0 };
+
+// What the window is drawn on: the system's dialog colour, except where the white titles could not
+// be read on it (the light greys of Windows 10 and 11 and of most Linux desktops): there the
+// classic grey they were drawn for.
+TColour WindowBackground(TColour dialogColour);
+
+} // namespace form

@@ -1,0 +1,103 @@
+// The window's description holds together: every control in its container and in the window, the
+// tab stops in one unbroken order, the hints each control shows, the colour rule.
+#include "form/window_description.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+using form::TControl;
+using form::TControlKind;
+
+TEST(WindowDescription, EveryControlLiesInItsContainerAndTheContainersInTheClientArea)
+{
+    std::set<std::string_view> names;
+    for (const auto& control : form::Controls) {
+        SCOPED_TRACE(control.Name);
+        EXPECT_TRUE(names.insert(control.Name).second) << "the name is taken";
+        int width = form::MainWindow.ClientWidth;
+        int height = form::MainWindow.ClientHeight;
+        if (control.Container) {
+            const auto& container = form::Describe(*control.Container);
+            EXPECT_TRUE(
+                container.Kind == TControlKind::GroupBox || container.Kind == TControlKind::Panel);
+            EXPECT_FALSE(container.Container) << "containers lie in the client area";
+            width = container.Bounds.Width;
+            height = container.Bounds.Height;
+        }
+        const form::TBounds& at = control.Bounds;
+        EXPECT_GE(at.Left, 0);
+        EXPECT_GE(at.Top, 0);
+        EXPECT_LE(at.Left + at.Width, width);
+        EXPECT_LE(at.Top + at.Height, height);
+    }
+}
+
+TEST(WindowDescription, TabVisitsEveryFieldButtonAndItemOnceInOneOrder)
+{
+    std::vector<int> positions;
+    for (const auto& control : form::Controls) {
+        SCOPED_TRACE(control.Name);
+        const bool takesFocus = control.Kind == TControlKind::Field
+            || control.Kind == TControlKind::PushButton || control.Kind == TControlKind::RadioItem;
+        EXPECT_EQ(control.TabPosition > 0, takesFocus);
+        if (takesFocus)
+            positions.push_back(control.TabPosition);
+    }
+    std::ranges::sort(positions);
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        EXPECT_EQ(positions[i], static_cast<int>(i) + 1);
+}
+
+TEST(WindowDescription, AControlWithoutAHintShowsItsContainers)
+{
+    EXPECT_EQ(form::ShownHint(TControl::SeedButton), "Select original Poser figure");
+    EXPECT_EQ(form::ShownHint(TControl::Originalseed), form::Panel1Hint);
+    EXPECT_EQ(form::ShownHint(TControl::Label3), form::Panel1Hint);
+    EXPECT_EQ(form::ShownHint(TControl::EncodeItem), form::Describe(TControl::Functiongroup).Hint);
+    EXPECT_EQ(form::ShownHint(TControl::ProgressBar1), "");
+}
+
+TEST(WindowDescription, WhatTheFormChangesIsAControlOfItsKind)
+{
+    for (const form::TField field : form::Fields)
+        EXPECT_EQ(form::Describe(form::ControlOf(field)).Kind, TControlKind::Field);
+    for (const form::TButton button : form::Buttons)
+        EXPECT_EQ(form::Describe(form::ControlOf(button)).Kind, TControlKind::PushButton);
+    EXPECT_EQ(
+        form::Describe(form::ControlOf(form::TIndicator::UpArrers)).Kind, TControlKind::Image);
+    EXPECT_EQ(
+        form::Describe(form::ControlOf(form::TIndicator::DnArrers)).Kind, TControlKind::Image);
+    EXPECT_EQ(form::Describe(form::ControlOf(form::TIndicator::ProgressBar1)).Kind,
+        TControlKind::ProgressBar);
+}
+
+TEST(WindowDescription, FontsAreAsHighInDesignPixelsAsWindowsMakesThem)
+{
+    EXPECT_EQ(form::DesignPixels(form::FormFont), 11);
+    EXPECT_EQ(form::DesignPixels(form::TitleFont), 24);
+}
+
+TEST(WindowDescription, WhiteTitlesGetTheClassicGreyWhereTheyCouldNotBeRead)
+{
+    struct TCase
+    {
+        const char* Label;
+        form::TColour Dialog;
+        form::TColour Background;
+    };
+    const TCase cases[] = {
+        { "Windows 10 and 11", { 0xF0, 0xF0, 0xF0 }, form::ClassicDialogGrey },
+        { "Fusion", { 0xEF, 0xEF, 0xEF }, form::ClassicDialogGrey },
+        { "white", { 0xFF, 0xFF, 0xFF }, form::ClassicDialogGrey },
+        { "dark", { 0x30, 0x30, 0x30 }, { 0x30, 0x30, 0x30 } },
+        { "a dark blue", { 0x00, 0x00, 0x80 }, { 0x00, 0x00, 0x80 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        EXPECT_TRUE(form::WindowBackground(c.Dialog) == c.Background);
+    }
+}

@@ -1,0 +1,81 @@
+"""The Windows window under Wine, read and driven through window messages, for the tests.
+
+A helper program (drive_window.exe) reads the controls, presses buttons, answers the message
+boxes and fills in the open dialog, as a person would. Every Wine run is time-limited by
+wine-run, so a box nobody expects ends the test instead of hanging it.
+"""
+
+import os
+import subprocess
+import urllib.parse
+
+
+def windows_path(path):
+    """The path as the Wine program sees it: the Linux root is drive Z:."""
+    return "Z:" + path.replace("/", "\\")
+
+
+class TKelpo:
+    """One kelpo.exe under Wine, and the helper that reads and drives it, both run by wine_run
+    in the environment given (by default the test's own)."""
+
+    def __init__(self, wine_run, kelpo, drive, *arguments, env=None):
+        self.wine_run = wine_run
+        self.drive_window = drive
+        self.env = dict(os.environ if env is None else env)
+        self.process = subprocess.Popen([wine_run, kelpo, *arguments], stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        env=dict(self.env, KELPO_WINE_TIMEOUT="200"),
+                                        start_new_session=True)
+
+    def drive(self, *arguments):
+        done = subprocess.run([self.wine_run, self.drive_window, *arguments],
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=90,
+                              env=self.env)
+        if done.returncode != 0:
+            raise AssertionError(f"drive_window {' '.join(arguments)}: "
+                                 f"{done.stderr.decode(errors='replace').strip()}")
+        return done.stdout.decode().replace("\r\n", "\n")
+
+    def state(self):
+        """Each control by name: enabled, visible, checked, bounds and text."""
+        controls = {}
+        for line in self.drive("state").splitlines():
+            name, *fields = line.split("|")
+            if name in ("Caption", "ScrollBars", "TabOrder", "Focus", "Hints"):
+                controls[name] = fields
+            else:
+                enabled, visible, checked, bounds, text = fields[:4] + ["|".join(fields[4:])]
+                controls[name] = {"enabled": enabled == "1", "visible": visible == "1",
+                                  "checked": checked == "1",
+                                  "bounds": tuple(int(n) for n in bounds.split(",")),
+                                  "text": text}
+        return controls
+
+    def findings(self, *arguments):
+        found = {}
+        for line in self.drive(*arguments).splitlines():
+            key, _, value = line.partition("|")
+            found[key] = value
+        return found
+
+    def click(self, name):
+        self.drive("click", name)
+
+    def box(self, answer):
+        """The message box that is up, answered."""
+        return self.findings("box", answer)
+
+    def open(self, path):
+        """The open dialog that is up, given a path; an empty one cancels it."""
+        return self.findings("open", urllib.parse.quote(path, safe=""))
+
+    def close(self):
+        if self.process.poll() is None:
+            self.drive("close")
+        try:
+            self.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            os.killpg(self.process.pid, 9)
+            self.process.wait()
+            raise
