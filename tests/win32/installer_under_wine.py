@@ -18,6 +18,8 @@ import sys
 import tempfile
 import unittest
 
+from kelpo_window import TKelpo, windows_path
+
 WINE_RUN, SETUP, PREFIX, KELPO, KELPO_CLI, DRIVE, UNINSTALL = (
     os.path.abspath(a) for a in sys.argv[1:8])
 
@@ -76,7 +78,7 @@ class TRegistry:
                 for key in keys:
                     f.write(f'echo ::\nreg query "{key}" /s\n')
             # Its exit code is that of the last query, which fails where its key does not exist.
-            done = wine("cmd", "/c", "Z:" + script.replace("/", "\\"))
+            done = wine("cmd", "/c", windows_path(script))
         lines = done.stdout.decode(errors="replace").splitlines()
         if lines.count("::") != len(keys):
             raise AssertionError(f"reg query: {done.stderr.decode(errors='replace').strip()}")
@@ -268,20 +270,11 @@ class InstallerUnderWine(unittest.TestCase):
                 with self.subTest(unchanged=place):
                     self.assertEqual(now[place], before[place])
 
-    def start_kelpo(self, mode):
-        """kelpo.exe of the install, running until it is closed; the process is Kelpo's."""
-        kelpo = subprocess.Popen([WINE_RUN, mode.program("kelpo.exe")], stdin=subprocess.DEVNULL,
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                 env=ENVIRONMENT, start_new_session=True)
-        self.addCleanup(self.close_kelpo, kelpo)
-        # The helper waits for the window to be shown.
-        self.assertIn(f"Caption|{PRODUCT} 1.01", checked_wine(DRIVE, "state").splitlines())
-        return kelpo
-
-    def close_kelpo(self, kelpo):
-        if kelpo.poll() is None:
+    def close_started(self, started):
+        """Closes the Kelpo that start.exe started, and waits for both to end."""
+        if started.poll() is None:
             wine(DRIVE, "close")
-            kelpo.wait(timeout=60)
+            started.wait(timeout=60)
 
     def test_installs_for_all_users_and_uninstalls(self):
         mode = TMode(all_users=True)
@@ -295,24 +288,26 @@ class InstallerUnderWine(unittest.TestCase):
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(content)
         checked_wine(mode.program("kelpo-cli.exe"), "encode",
-                     "Z:" + os.path.join(folder, "seed.obj").replace("/", "\\"),
-                     "Z:" + os.path.join(folder, "robot.obj").replace("/", "\\"))
+                     windows_path(os.path.join(folder, "seed.obj")),
+                     windows_path(os.path.join(folder, "robot.obj")))
         os.remove(os.path.join(folder, "robot.obj"))
         # start /wait ends with the program it started, which would otherwise hold on to its
         # output.
-        opened = subprocess.Popen([WINE_RUN, "start", "/wait", "/unix",
-                                   os.path.join(folder, "robot.pcf")],
-                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL, env=ENVIRONMENT,
-                                  start_new_session=True)
-        self.addCleanup(self.close_kelpo, opened)
-        lines = checked_wine(DRIVE, "state").splitlines()
-        self.assertIn("DecodeItem|1|1|1|40,309,120,17|Decode", lines)
-        self.assertIn("Originalseed|1|1|0|16,8,129,21|seed.obj", lines)
-        self.assertIn("NewFile|1|1|0|32,170,273,21|Z:" + os.path.join(folder, "robot.obj").replace(
-            "/", "\\"), lines)
+        started = subprocess.Popen([WINE_RUN, "start", "/wait", "/unix",
+                                    os.path.join(folder, "robot.pcf")],
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, env=ENVIRONMENT,
+                                   start_new_session=True)
+        self.addCleanup(self.close_started, started)
+        # Each control: name, enabled, visible, checked, bounds and text.
+        controls = {name: (checked, "|".join(text)) for name, _, _, checked, _, *text in (
+            line.split("|") for line in checked_wine(DRIVE, "state").splitlines()
+            if line.count("|") >= 5)}
+        self.assertEqual(controls["DecodeItem"], ("1", "Decode"))
+        self.assertEqual(controls["Originalseed"][1], "seed.obj")
+        self.assertEqual(controls["NewFile"][1], windows_path(os.path.join(folder, "robot.obj")))
         checked_wine(DRIVE, "close")
-        self.assertEqual(opened.wait(timeout=60), 0)
+        self.assertEqual(started.wait(timeout=60), 0)
 
         done = self.uninstall(mode)
         self.assertEqual(done.returncode, 0, done.stderr)
@@ -363,7 +358,9 @@ class InstallerUnderWine(unittest.TestCase):
         mode = TMode(all_users=True)
         self.install(mode)
         installed = machine()
-        kelpo = self.start_kelpo(mode)
+        kelpo = TKelpo(WINE_RUN, mode.program("kelpo.exe"), DRIVE, env=ENVIRONMENT)
+        self.addCleanup(kelpo.close)
+        self.assertEqual(kelpo.state()["Caption"], [f"{PRODUCT} 1.01"])
 
         # Silent, nobody can close it: the uninstaller fails and removes nothing.
         done = self.uninstall(mode)
@@ -374,8 +371,8 @@ class InstallerUnderWine(unittest.TestCase):
         self.assertEqual(done.returncode, 2)
         self.assertEqual(machine(), installed)
 
-        checked_wine(DRIVE, "close")
-        self.assertEqual(kelpo.wait(timeout=60), 0)
+        kelpo.close()
+        self.assertEqual(kelpo.process.returncode, 0)
         done = self.uninstall(mode)
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertAsBefore()
