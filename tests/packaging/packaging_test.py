@@ -351,7 +351,11 @@ class DebPackage(unittest.TestCase):
         return run(["dpkg-deb", "--field", self.package, name]).stdout.strip()
 
     def test_lintian_finds_no_error_or_warning(self):
-        done = run(["lintian", "--fail-on", "error,warning", self.package], check=False)
+        # Lintian leaves a cache file in its temporary folder: this one goes with the package.
+        scratch = self.root / "lintian"
+        scratch.mkdir()
+        done = run(["lintian", "--fail-on", "error,warning", self.package],
+                   env=dict(os.environ, TMPDIR=str(scratch)), check=False)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
 
     def test_depends_on_the_qt6_libraries_it_links(self):
