@@ -106,6 +106,8 @@ class CliMatchesLinux(unittest.TestCase):
         for file_name, content in files.items():
             with open(os.path.join(folder, file_name), "wb") as f:
                 f.write(content)
+            # Readable by the unprivileged user whatever the umask of whoever runs the test.
+            os.chmod(os.path.join(folder, file_name), 0o644)
         return folder
 
     def read(self, folder, name):
