@@ -3,6 +3,7 @@
 #include "engine/conversion.h"
 #include "engine/pcf_format.h"
 #include "platform/code_page.h"
+#include "support/child_process.h"
 #include "support/fake_run_view.h"
 #include "support/seed_name_cases.h"
 #include "support/temp_dir.h"
@@ -638,6 +639,7 @@ TEST_F(CliTest, InterruptedOrKilledRunLeavesNoFile)
         const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
         if (child == 0) {
             ::tcflow(STDERR_FILENO, TCOOFF);
+            DefaultSignal(signalNumber);
             ExecCli(Scratch.Path(""), { "encode", "seed.obj", "figure.obj", "-f" });
         }
         // The output is a file the tool holds open that is neither of its inputs.
