@@ -6,11 +6,13 @@
 #include "engine/pcf_format.h"
 #include "names/partner_names.h"
 #include "names/seed_name.h"
+#include "platform/code_page.h"
 #include "platform/console.h"
 #include "platform/failure.h"
 #include "platform/file.h"
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -24,10 +26,11 @@ namespace {
 
 constexpr std::string_view ProgramName = "kelpo-cli";
 
-constexpr std::string_view UsageText = "usage: kelpo-cli encode SEED FIGURE [-o DIFF] [-f] [-v]\n"
-                                       "       kelpo-cli decode SEED DIFF [-o FIGURE] [-f] [-v]\n"
-                                       "       kelpo-cli info DIFF\n"
-                                       "       kelpo-cli --help | --version\n";
+constexpr std::string_view UsageText
+    = "usage: kelpo-cli encode SEED FIGURE [-o DIFF] [--code-page N] [-f] [-v]\n"
+      "       kelpo-cli decode SEED DIFF [-o FIGURE] [-f] [-v]\n"
+      "       kelpo-cli info DIFF\n"
+      "       kelpo-cli --help | --version\n";
 
 constexpr std::string_view OptionsText
     = "\n"
@@ -35,9 +38,10 @@ constexpr std::string_view OptionsText
       "decode  rebuilds the figure from the seed and the difference file DIFF\n"
       "info    prints the seed name and block count recorded in DIFF, and its data length\n"
       "\n"
-      "  -o PATH  the output; without it, the name the window would derive\n"
-      "  -f       replace an existing output\n"
-      "  -v       print one line on what was done\n";
+      "  -o PATH         the output; without it, the name the window would derive\n"
+      "  --code-page N   record the seed's name in ANSI code page N, not in the user's\n"
+      "  -f              replace an existing output\n"
+      "  -v              print one line on what was done\n";
 
 // Added to the file layer's "File already exists": the window asks, here -f is the answer.
 constexpr std::string_view ForceHint = " (use -f to replace it)";
@@ -58,6 +62,7 @@ struct TArguments
     TCommand Command = TCommand::Help;
     std::vector<std::string> Paths;
     std::optional<std::string> Output;
+    std::optional<int> CodePage;
     bool Force = false;
     bool Verbose = false;
 };
@@ -75,6 +80,17 @@ TCommand CommandNamed(std::string_view name)
     if (name == "--version")
         return TCommand::Version;
     throw TUsageError("unknown command '" + std::string(name) + "'");
+}
+
+int AnsiCodePageNamed(std::string_view word)
+{
+    int codePage = 0;
+    const char* last = word.data() + word.size();
+    const auto [end, error] = std::from_chars(word.data(), last, codePage);
+    if (error != std::errc() || end != last || !platform::IsAnsiCodePage(codePage))
+        throw TUsageError("'" + std::string(word)
+            + "' is none of Windows' ANSI code pages (874, 932, 936, 949, 950, 1250 to 1258)");
+    return codePage;
 }
 
 TArguments ParseArguments(std::span<const std::string> words)
@@ -99,6 +115,12 @@ TArguments ParseArguments(std::span<const std::string> words)
             if (++i == words.size())
                 throw TUsageError("-o needs a path");
             arguments.Output = words[i];
+        } else if (arguments.Command == TCommand::Encode && word == "--code-page") {
+            if (arguments.CodePage)
+                throw TUsageError("--code-page given twice");
+            if (++i == words.size())
+                throw TUsageError("--code-page needs a code page");
+            arguments.CodePage = AnsiCodePageNamed(words[i]);
         } else if (converts && word == "-f") {
             arguments.Force = true;
         } else if (converts && word == "-v") {
@@ -196,6 +218,7 @@ void Encode(const TArguments& arguments)
     request.SeedFile = seed;
     request.NewFile = figure;
     request.DiffFile = difference;
+    request.SeedNameCodePage = arguments.CodePage;
     request.ExistingOutput = ExistingOutputFor(arguments);
     engine::CheckOutput(request);
     cli::TConsoleView view(cli::WantsProgressBar(SizeOf(seed) + SizeOf(figure)));
@@ -238,7 +261,8 @@ void Info(const TArguments& arguments)
     input.Close();
     // The name comes from the file, not from the user: on a terminal its control characters
     // must not act.
-    const std::string seedName = names::ReadableSeedName(header.SeedName);
+    const std::string seedName
+        = names::ReadableSeedName(header.SeedName, platform::UserAnsiCodePage());
     std::cout << "seed: "
               << (platform::StandardOutputIsTerminal() ? cli::EscapedForTerminal(seedName)
                                                        : seedName)

@@ -5,6 +5,7 @@
 #include "engine/pcf_format.h"
 #include "names/name_text.h"
 #include "names/seed_name.h"
+#include "platform/code_page.h"
 #include "platform/failure.h"
 #include "platform/file.h"
 
@@ -149,7 +150,8 @@ TRunOutcome Convert(
     }
 
     view.HideArrows();
-    const std::string seedName = names::RecordedSeedName(SeedNameOf(request.SeedFile));
+    const std::string seedName = names::RecordedSeedName(SeedNameOf(request.SeedFile),
+        request.SeedNameCodePage.value_or(platform::UserAnsiCodePage()));
     if (!decode && seedName.find(static_cast<char>(PcfLineEnd)) != std::string::npos)
         throw platform::TFailure(platform::InvalidFilenameText, request.SeedFile);
 

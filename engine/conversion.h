@@ -5,6 +5,7 @@
 #include "platform/feedback.h"
 #include "platform/file.h"
 
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -29,6 +30,8 @@ struct TRunRequest
     std::string NewFile;
     std::string DiffFile;
     std::string Originalseed; // the seed name's bytes as the difference file records them
+    // Encode records the seed's name in this code page where it can; without one, in the user's.
+    std::optional<int> SeedNameCodePage;
     // The window replaces an existing output, as its question at the file's choice allowed.
     platform::TExistingTarget ExistingOutput = platform::TExistingTarget::Replace;
 };

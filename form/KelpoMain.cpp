@@ -5,6 +5,7 @@
 #include "form/help_texts.h"
 #include "form/window_description.h"
 #include "names/seed_name.h"
+#include "platform/code_page.h"
 
 #include <algorithm>
 #include <exception>
@@ -68,7 +69,9 @@ void TForm1::SetText(TField field, std::string text)
         return;
     held = std::move(text);
     // The form keeps the recorded seed name's bytes for the run's check, and shows them readably.
-    View.ShowText(field, field == TField::Originalseed ? names::ReadableSeedName(held) : held);
+    View.ShowText(field,
+        field == TField::Originalseed ? names::ReadableSeedName(held, platform::UserAnsiCodePage())
+                                      : held);
     switch (field) {
     case TField::SeedFile:
         SeedFileChange();

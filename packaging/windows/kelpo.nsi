@@ -1,88 +1,284 @@
-; The Windows installer: kelpo.exe and kelpo-cli.exe, a Start-menu shortcut, the .pcf file type
-; opening in Kelpo, and an uninstaller that takes all of it away again.
-; makensis -DKELPO_EXE=... -DKELPO_CLI_EXE=... -DKELPO_ICON=... -DKELPO_VERSION=... -DOUTFILE=...
+; The Windows installer: kelpo.exe and kelpo-cli.exe for all users or just for the user running
+; it, a Start-menu shortcut, an entry in Apps, the .pcf file type if the user wants Kelpo to open
+; it, and an uninstaller that removes what was added and gives .pcf back to what it was before.
+; makensis -DKELPO_EXE=... -DKELPO_CLI_EXE=... -DKELPO_UNINSTALL_EXE=... -DKELPO_ICON=...
+;          -DKELPO_TERMS=... -DKELPO_WELCOME_BITMAP=... -DKELPO_VERSION=... -DOUTFILE=...
 Unicode true
 ; A 64-bit installer for the 64-bit programs; it also runs where no 32-bit Windows layer is.
 Target amd64-unicode
 SetCompressor /SOLID lzma
-!include "MUI2.nsh"
 
 !define PRODUCT "Quillmesh Kelpo"
+!define PUBLISHER "the Quillmesh project"
 !define PROG_ID "Quillmesh.Kelpo.pcf"
+; Under HKLM for all users, under HKCU for one: SHCTX is the one that SetShellVarContext chose.
+!define CLASSES "Software\Classes"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\QuillmeshKelpo"
 ; Tells Explorer that file associations changed.
 !define SHCNE_ASSOCCHANGED 0x08000000
 
+; Administrators install for all users (the default, /AllUsers) or just for themselves
+; (/CurrentUser); other users install just for themselves, under their own programs folder, and
+; are not asked for rights they do not have.
+!define MULTIUSER_EXECUTIONLEVEL Highest
+!define MULTIUSER_MUI
+!define MULTIUSER_INSTALLMODE_COMMANDLINE
+!define MULTIUSER_INSTALLMODE_INSTDIR "${PRODUCT}"
+!define MULTIUSER_USE_PROGRAMFILES64
+; A second install in the same mode goes where the first one went.
+!define MULTIUSER_INSTALLMODE_INSTDIR_REGISTRY_KEY "${UNINSTALL_KEY}"
+!define MULTIUSER_INSTALLMODE_INSTDIR_REGISTRY_VALUENAME "InstallLocation"
+!define MULTIUSER_INSTALLMODE_FUNCTION KeepFolderOfCommandLine
+; The uninstaller takes its mode from where it is, not from the user's rights.
+!define MULTIUSER_NOUNINSTALL
+!include MultiUser.nsh
+!include MUI2.nsh
+!include LogicLib.nsh
+!include FileFunc.nsh
+!include Sections.nsh
+
 Name "${PRODUCT} ${KELPO_VERSION}"
 OutFile "${OUTFILE}"
-InstallDir "$PROGRAMFILES64\${PRODUCT}"
-RequestExecutionLevel admin
 Icon "${KELPO_ICON}"
 UninstallIcon "${KELPO_ICON}"
 BrandingText "${PRODUCT} ${KELPO_VERSION}"
 
+; The folder given with /D=, which the install mode would otherwise replace by its own.
+Var FolderOfCommandLine
+
 !define MUI_ICON "${KELPO_ICON}"
 !define MUI_UNICON "${KELPO_ICON}"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${KELPO_WELCOME_BITMAP}"
+!define MUI_ABORTWARNING
+
+!define MUI_WELCOMEPAGE_TEXT "Setup will install $(^NameDA) on this computer: the Kelpo window, \
+    kelpo.exe, and its command-line tool, kelpo-cli.exe.$\r$\n$\r$\n$_CLICK"
+!insertmacro MUI_PAGE_WELCOME
+!define MUI_LICENSEPAGE_TEXT_TOP "The terms on which $(^NameDA) is given to you:"
+!insertmacro MUI_PAGE_LICENSE "${KELPO_TERMS}"
+!insertmacro MULTIUSER_PAGE_INSTALLMODE
 !insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_TEXT "Start ${PRODUCT}"
+!define MUI_FINISHPAGE_RUN_FUNCTION StartKelpo
+!insertmacro MUI_PAGE_FINISH
+
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
+
 !insertmacro MUI_LANGUAGE "English"
 
 VIProductVersion "${KELPO_VERSION}.0.0"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "CompanyName" "${PUBLISHER}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "FileDescription" "${PRODUCT} Setup"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "FileVersion" "${KELPO_VERSION}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "Copyright 2026 the Quillmesh project"
 
+; Waits while a program of the install runs from $INSTDIR, asking the user to close it. Windows
+; refuses to open a running program's file for writing (error 32), and the open changes
+; nothing. Cancel, and silent mode, which cannot ask, end the run with exit code 2 before
+; anything is changed.
+!macro WaitForProgramToClose FILE
+    ${Do}
+        System::Call 'kernel32::CreateFileW(w "$INSTDIR\${FILE}", i 0x40000000, i 0, p 0, i 3, \
+            i 0, p 0) p .r1 ?e'
+        Pop $2
+        ${If} $1 P<> -1
+            System::Call 'kernel32::CloseHandle(p r1)'
+            ${Break}
+        ${ElseIf} $2 <> 32
+            ${Break}
+        ${EndIf}
+        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT} is running (${FILE}). Close \
+            it, then click Retry." /SD IDCANCEL IDRETRY +3
+            SetErrorLevel 2
+            Abort
+    ${Loop}
+!macroend
+
+!macro WaitForKelpoToClose
+    !insertmacro WaitForProgramToClose "kelpo.exe"
+    !insertmacro WaitForProgramToClose "kelpo-cli.exe"
+!macroend
+
+; Gives .pcf back to what opened it before Kelpo took it: the default kept aside, or none.
+; Left alone when another program has taken .pcf since.
+!macro GiveBackPcf UN
+Function ${UN}GiveBackPcf
+    ReadRegStr $0 SHCTX "${CLASSES}\.pcf" ""
+    ${If} $0 == "${PROG_ID}"
+        ClearErrors
+        ReadRegStr $1 SHCTX "${UNINSTALL_KEY}" "PcfDefaultBefore"
+        ${If} ${Errors}
+            DeleteRegValue SHCTX "${CLASSES}\.pcf" ""
+        ${Else}
+            WriteRegStr SHCTX "${CLASSES}\.pcf" "" $1
+        ${EndIf}
+    ${EndIf}
+    DeleteRegValue SHCTX "${UNINSTALL_KEY}" "PcfDefaultBefore"
+FunctionEnd
+!macroend
+!insertmacro GiveBackPcf ""
+!insertmacro GiveBackPcf "un."
+
+; Notes in the uninstall key that KEY is made by this install, so that the uninstaller removes
+; it, once empty, and no key that was there before.
+!macro NoteNewKey KEY NOTE
+    ClearErrors
+    EnumRegKey $0 SHCTX "${KEY}" 0
+    ${If} ${Errors}
+        WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "${NOTE}" 1
+    ${EndIf}
+!macroend
+
 Function .onInit
     SetRegView 64
-    SetShellVarContext all
+    StrCpy $FolderOfCommandLine $INSTDIR
+    !insertmacro MULTIUSER_INIT
 FunctionEnd
 
-Function un.onInit
-    SetRegView 64
-    SetShellVarContext all
+Function KeepFolderOfCommandLine
+    ${If} $FolderOfCommandLine != ""
+        StrCpy $INSTDIR $FolderOfCommandLine
+    ${EndIf}
 FunctionEnd
 
-Section "Install"
+; An install for all users runs with administrator rights, which Kelpo would inherit; Explorer
+; starts it with the user's own.
+Function StartKelpo
+    ${If} $MultiUser.Privileges == "Admin"
+        Exec '"$WINDIR\explorer.exe" "$INSTDIR\kelpo.exe"'
+    ${Else}
+        Exec '"$INSTDIR\kelpo.exe"'
+    ${EndIf}
+FunctionEnd
+
+Section "${PRODUCT}" SecProgram
+    SectionIn RO
+    ; An install over a running Kelpo could not replace it.
+    !insertmacro WaitForKelpoToClose
+
+    ; The outermost folder that this install makes, which uninstall.exe removes again once it
+    ; is empty; an install into a folder that is there already adds none.
+    ${IfNot} ${FileExists} "$INSTDIR\*.*"
+        StrCpy $0 "$INSTDIR"
+        ${Do}
+            ${GetParent} $0 $1
+            ${If} $1 == ""
+            ${OrIf} ${FileExists} "$1\*.*"
+                ${Break}
+            ${EndIf}
+            StrCpy $0 $1
+        ${Loop}
+        WriteRegStr SHCTX "${UNINSTALL_KEY}" "AddedFolder" $0
+    ${EndIf}
     SetOutPath "$INSTDIR"
     File "/oname=kelpo.exe" "${KELPO_EXE}"
     File "/oname=kelpo-cli.exe" "${KELPO_CLI_EXE}"
-    WriteUninstaller "$INSTDIR\uninstall.exe"
+    ; uninstall.exe waits for the NSIS uninstaller, uninstall.dat, and then removes both.
+    File "/oname=uninstall.exe" "${KELPO_UNINSTALL_EXE}"
+    WriteUninstaller "$INSTDIR\uninstall.dat"
     CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\kelpo.exe" "" "$INSTDIR\kelpo.exe" 0
 
-    WriteRegStr HKCR ".pcf" "" "${PROG_ID}"
-    WriteRegStr HKCR "${PROG_ID}" "" "Poser Coded Figure"
-    WriteRegStr HKCR "${PROG_ID}\DefaultIcon" "" "$INSTDIR\kelpo.exe,0"
-    WriteRegStr HKCR "${PROG_ID}\shell\open\command" "" '"$INSTDIR\kelpo.exe" "%1"'
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${KELPO_VERSION}"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\kelpo.exe,0"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+    WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
+    WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
 
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${KELPO_VERSION}"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "the Quillmesh project"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\kelpo.exe,0"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
-    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
-    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+    ; Kelpo's own type for .pcf files, offered under Open with whether or not it opens them.
+    WriteRegStr SHCTX "${CLASSES}\${PROG_ID}" "" "Poser Coded Figure"
+    WriteRegStr SHCTX "${CLASSES}\${PROG_ID}\DefaultIcon" "" "$INSTDIR\kelpo.exe,0"
+    WriteRegStr SHCTX "${CLASSES}\${PROG_ID}\shell\open\command" "" '"$INSTDIR\kelpo.exe" "%1"'
+    !insertmacro NoteNewKey "${CLASSES}\.pcf" "PcfKeyAdded"
+    !insertmacro NoteNewKey "${CLASSES}\.pcf\OpenWithProgids" "PcfOpenWithAdded"
+    WriteRegNone SHCTX "${CLASSES}\.pcf\OpenWithProgids" "${PROG_ID}"
+SectionEnd
 
+Section "Open .pcf files with Kelpo" SecPcf
+    ; The default that opened .pcf before is kept aside; if it is Kelpo's already, an earlier
+    ; install took it, and what that one kept stays kept.
+    ClearErrors
+    ReadRegStr $0 SHCTX "${CLASSES}\.pcf" ""
+    ${If} ${Errors}
+        DeleteRegValue SHCTX "${UNINSTALL_KEY}" "PcfDefaultBefore"
+    ${ElseIf} $0 != "${PROG_ID}"
+        WriteRegStr SHCTX "${UNINSTALL_KEY}" "PcfDefaultBefore" $0
+    ${EndIf}
+    WriteRegStr SHCTX "${CLASSES}\.pcf" "" "${PROG_ID}"
+SectionEnd
+
+Section "-Registered"
+    ; An earlier install took .pcf, and this one is not to open it.
+    ${IfNot} ${SectionIsSelected} ${SecPcf}
+        Call GiveBackPcf
+    ${EndIf}
+    ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+    WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" $0
     System::Call 'shell32::SHChangeNotify(i ${SHCNE_ASSOCCHANGED}, i 0, p 0, p 0)'
 SectionEnd
 
+!insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
+    !insertmacro MUI_DESCRIPTION_TEXT ${SecProgram} "kelpo.exe and kelpo-cli.exe, a shortcut \
+        in the Start menu and an entry in Apps, where it can be removed again."
+    !insertmacro MUI_DESCRIPTION_TEXT ${SecPcf} "Double-clicking a .pcf file opens it in \
+        Kelpo. What opened .pcf files before opens them again once Kelpo is removed."
+!insertmacro MUI_FUNCTION_DESCRIPTION_END
+
+; The uninstaller removes the install it belongs to: the one for all users when the machine's
+; Apps entry names its folder, and then only with administrator rights; else the user's own.
+Function un.onInit
+    SetRegView 64
+    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $0 == $INSTDIR
+        UserInfo::GetAccountType
+        Pop $1
+        ${If} $1 != "Admin"
+            MessageBox MB_OK|MB_ICONSTOP "Removing $(^NameDA) for all users needs administrator \
+                rights." /SD IDOK
+            SetErrorLevel 2
+            Quit
+        ${EndIf}
+        SetShellVarContext all
+    ${Else}
+        SetShellVarContext current
+    ${EndIf}
+FunctionEnd
+
 Section "Uninstall"
+    !insertmacro WaitForKelpoToClose
+    ; Kelpo may have been started again since: then nothing else is removed either, and the
+    ; uninstaller stays to be run again.
+    ClearErrors
     Delete "$INSTDIR\kelpo.exe"
     Delete "$INSTDIR\kelpo-cli.exe"
-    Delete "$INSTDIR\uninstall.exe"
-    RMDir "$INSTDIR"
+    ${If} ${Errors}
+        MessageBox MB_OK|MB_ICONSTOP "$(^NameDA) could not be removed from $INSTDIR." /SD IDOK
+        SetErrorLevel 2
+        Abort
+    ${EndIf}
+    ; uninstall.exe removes itself, this uninstaller and the folder once this has ended.
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
 
-    ; .pcf is left alone if another program has taken it over since.
-    ReadRegStr $0 HKCR ".pcf" ""
-    StrCmp $0 "${PROG_ID}" 0 +2
-        DeleteRegKey HKCR ".pcf"
-    DeleteRegKey HKCR "${PROG_ID}"
-    DeleteRegKey HKLM "${UNINSTALL_KEY}"
+    Call un.GiveBackPcf
+    DeleteRegValue SHCTX "${CLASSES}\.pcf\OpenWithProgids" "${PROG_ID}"
+    ReadRegDWORD $0 SHCTX "${UNINSTALL_KEY}" "PcfOpenWithAdded"
+    ${If} $0 = 1
+        DeleteRegKey /ifempty SHCTX "${CLASSES}\.pcf\OpenWithProgids"
+    ${EndIf}
+    ReadRegDWORD $0 SHCTX "${UNINSTALL_KEY}" "PcfKeyAdded"
+    ${If} $0 = 1
+        DeleteRegKey /ifempty SHCTX "${CLASSES}\.pcf"
+    ${EndIf}
+    DeleteRegKey SHCTX "${CLASSES}\${PROG_ID}"
+    DeleteRegKey SHCTX "${UNINSTALL_KEY}"
 
     System::Call 'shell32::SHChangeNotify(i ${SHCNE_ASSOCCHANGED}, i 0, p 0, p 0)'
 SectionEnd

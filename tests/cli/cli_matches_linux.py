@@ -8,6 +8,7 @@ both fail on the same conditions with the same line and leave the folder as it w
 """
 
 import os
+import pwd
 import shutil
 import stat
 import subprocess
@@ -33,12 +34,17 @@ def snapshot(folder):
     return files
 
 
-def as_unprivileged():
-    """Permission bits stop nobody who is root: the Linux tool runs as nobody then."""
-    if os.geteuid() == 0:
-        os.setgroups([])
-        os.setgid(65534)
-        os.setuid(65534)
+def unprivileged_user():
+    """Permission bits stop nobody who is root: the Linux tool runs as nobody then.
+
+    The user and group to run as, or None when this process is not root."""
+    if os.geteuid() != 0:
+        return None
+    try:
+        nobody = pwd.getpwnam("nobody")
+        return nobody.pw_uid, nobody.pw_gid
+    except KeyError:
+        return 65534, 65534
 
 
 class TCli:
@@ -49,17 +55,31 @@ class TCli:
         self.unprivileged = unprivileged
 
     def run(self, folder, arguments):
+        user = unprivileged_user() if self.unprivileged else None
+        switch = {} if user is None else {"user": user[0], "group": user[1], "extra_groups": []}
         done = subprocess.run(self.command + arguments, cwd=folder, stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=120,
-                              preexec_fn=as_unprivileged if self.unprivileged else None)
+                              capture_output=True, timeout=120, **switch)
         # A Windows console program ends its lines with CR LF.
         return (done.returncode, done.stdout.replace(b"\r\n", b"\n"),
                 done.stderr.replace(b"\r\n", b"\n"))
 
 
 LINUX = TCli([LINUX_CLI], unprivileged=False)
-LINUX_UNPRIVILEGED = TCli([LINUX_CLI], unprivileged=True)
 WINDOWS = TCli([WINE_RUN, WINDOWS_CLI], unprivileged=False)
+# Set by setUpModule: the Linux tool copied to a folder that the unprivileged user can reach,
+# wherever the build lies (a clone in root's home is closed to every other user).
+LINUX_UNPRIVILEGED = None
+
+
+def setUpModule():
+    global LINUX_UNPRIVILEGED
+    folder = tempfile.mkdtemp(prefix="kelpo-cli-linux-")
+    unittest.addModuleCleanup(shutil.rmtree, folder)
+    os.chmod(folder, 0o755)
+    copy = os.path.join(folder, os.path.basename(LINUX_CLI))
+    shutil.copyfile(LINUX_CLI, copy)
+    os.chmod(copy, 0o755)
+    LINUX_UNPRIVILEGED = TCli([copy], unprivileged=True)
 
 
 class CliMatchesLinux(unittest.TestCase):
@@ -80,6 +100,8 @@ class CliMatchesLinux(unittest.TestCase):
         for file_name, content in files.items():
             with open(os.path.join(folder, file_name), "wb") as f:
                 f.write(content)
+            # Readable by the unprivileged user whatever the umask of whoever runs the test.
+            os.chmod(os.path.join(folder, file_name), 0o644)
         return folder
 
     def read(self, folder, name):

@@ -2,6 +2,8 @@
 // lines, info, usage and the progress bar.
 #include "engine/conversion.h"
 #include "engine/pcf_format.h"
+#include "platform/code_page.h"
+#include "support/child_process.h"
 #include "support/fake_run_view.h"
 #include "support/seed_name_cases.h"
 #include "support/temp_dir.h"
@@ -120,12 +122,26 @@ TTerminalRun RunCliOnTerminal(
     return { exitCode, screen, Contents(err) };
 }
 
+// The tool run as a user in the locale of that name, whatever the test runs in.
+std::function<void()> InLocale(const std::string& name)
+{
+    return [name] {
+        ::unsetenv("LC_ALL");
+        ::unsetenv("LC_CTYPE");
+        ::setenv("LANG", name.c_str(), 1);
+    };
+}
+
 class CliTest : public ::testing::Test
 {
 protected:
     TTempDir Scratch;
 
-    TCliRun Cli(const TArguments& arguments) const { return RunCli(Scratch.Path(""), arguments); }
+    // As a Western user, whatever locale the test runs in.
+    TCliRun Cli(const TArguments& arguments) const
+    {
+        return RunCli(Scratch.Path(""), arguments, InLocale(WesternLocale));
+    }
 
     // Every file in the folder and its content (a link, what it names; another node, its kind),
     // to show that a refused or failed run changed nothing and left no temporary file.
@@ -436,6 +452,8 @@ TEST_F(CliTest, InfoPrintsSeedNameBlockCountAndDataLength)
     }
 }
 
+// Encoded in the locale of the user in each case, which need not exist on the machine, and
+// shown to that user and to a Western one.
 TEST_F(CliTest, InfoPrintsTheRecordedSeedNameReadably)
 {
     for (const auto& c : SeedNameCases) {
@@ -443,15 +461,87 @@ TEST_F(CliTest, InfoPrintsTheRecordedSeedNameReadably)
         TTempDir scratch;
         scratch.Write(c.FileName, "v 1 2 3\n");
         scratch.Write("figure.obj", "v 1 2 4\n");
-        const TCliRun encode = RunCli(scratch.Path(""), { "encode", c.FileName, "figure.obj" });
+        const TCliRun encode
+            = RunCli(scratch.Path(""), { "encode", c.FileName, "figure.obj" }, InLocale(c.Locale));
         ASSERT_EQ(encode.ExitCode, 0) << encode.Err;
         EXPECT_EQ(TTempDir::Read(scratch.Path("figure.pcf")).substr(56, c.Recorded.size() + 1),
             c.Recorded + "\r");
 
-        const TCliRun info = RunCli(scratch.Path(""), { "info", "figure.pcf" });
-        EXPECT_EQ(info.ExitCode, 0);
-        EXPECT_EQ(info.Out, "seed: " + c.Readable + "\nblocks: 1\ndata: 8\n");
-        EXPECT_EQ(info.Err, "");
+        for (const auto& [locale, readable] :
+            { std::pair(c.Locale, c.Readable), std::pair(WesternLocale, c.WesternReadable) }) {
+            SCOPED_TRACE(locale);
+            const TCliRun info
+                = RunCli(scratch.Path(""), { "info", "figure.pcf" }, InLocale(locale));
+            EXPECT_EQ(info.ExitCode, 0);
+            EXPECT_EQ(info.Out, "seed: " + readable + "\nblocks: 1\ndata: 8\n");
+            EXPECT_EQ(info.Err, "");
+        }
+    }
+}
+
+// Whoever decodes, in whatever locale: the recorded bytes are read in every code page.
+TEST_F(CliTest, DecodeAcceptsTheSeedNamesOfTheRecordedBytesInAnyLocale)
+{
+    for (const auto& c : SeedNameCases) {
+        SCOPED_TRACE(c.Label);
+        TTempDir scratch;
+        scratch.Write("made/" + c.FileName, WindowsSeedContent);
+        scratch.Write("made/figure.obj", WindowsFigureContent);
+        ASSERT_EQ(
+            RunCli(scratch.Path("made"), { "encode", c.FileName, "figure.obj" }, InLocale(c.Locale))
+                .ExitCode,
+            0);
+        const std::string difference = TTempDir::Read(scratch.Path("made/figure.pcf"));
+        for (const bool accepted : { true, false }) {
+            for (const auto& name : accepted ? c.Accepted : c.Refused) {
+                SCOPED_TRACE(name);
+                TTempDir decoding;
+                decoding.Write(name, WindowsSeedContent);
+                decoding.Write("figure.pcf", difference);
+                const TCliRun decode = RunCli(decoding.Path(""),
+                    { "decode", name, "figure.pcf", "-o", "rebuilt.obj" }, InLocale("C"));
+                if (accepted) {
+                    EXPECT_EQ(decode.ExitCode, 0) << decode.Err;
+                    EXPECT_EQ(TTempDir::Read(decoding.Path("rebuilt.obj")), WindowsFigureContent);
+                } else {
+                    EXPECT_EQ(decode.ExitCode, 1);
+                    EXPECT_EQ(decode.Err, "kelpo-cli: " + name + ": Wrong Seed File\n");
+                    EXPECT_FALSE(std::filesystem::exists(decoding.Path("rebuilt.obj")));
+                }
+            }
+        }
+    }
+}
+
+// For machines of another language: the code page asked for comes first, in any locale.
+TEST_F(CliTest, EncodeRecordsTheSeedNameInTheCodePageAskedFor)
+{
+    for (const auto& c : SeedNameCases) {
+        SCOPED_TRACE(c.Label);
+        TTempDir scratch;
+        scratch.Write(c.FileName, "v 1 2 3\n");
+        scratch.Write("figure.obj", "v 1 2 4\n");
+        const std::string codePage = std::to_string(platform::AnsiCodePageOfLocale(c.Locale));
+        const TCliRun encode = RunCli(scratch.Path(""),
+            { "encode", "--code-page", codePage, c.FileName, "figure.obj" },
+            InLocale("ru_RU.UTF-8"));
+        ASSERT_EQ(encode.ExitCode, 0) << encode.Err;
+        EXPECT_EQ(TTempDir::Read(scratch.Path("figure.pcf")).substr(56, c.Recorded.size() + 1),
+            c.Recorded + "\r");
+    }
+}
+
+TEST_F(CliTest, DifferenceFilesMadeInEveryCodePageDecodeAgainstTheUtf8NamedSeed)
+{
+    for (const auto& c : SeedNameCases) {
+        SCOPED_TRACE(c.Label);
+        TTempDir scratch;
+        scratch.Write(c.FileName, WindowsSeedContent);
+        scratch.Write("figure.pcf", HandMadeDifference(c.Recorded));
+        const TCliRun decode
+            = RunCli(scratch.Path(""), { "decode", c.FileName, "figure.pcf" }, InLocale("C"));
+        EXPECT_EQ(decode.ExitCode, 0) << decode.Err;
+        EXPECT_EQ(TTempDir::Read(scratch.Path("figure.obj")), WindowsFigureContent);
     }
 }
 
@@ -549,6 +639,7 @@ TEST_F(CliTest, InterruptedOrKilledRunLeavesNoFile)
         const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
         if (child == 0) {
             ::tcflow(STDERR_FILENO, TCOOFF);
+            DefaultSignal(signalNumber);
             ExecCli(Scratch.Path(""), { "encode", "seed.obj", "figure.obj", "-f" });
         }
         // The output is a file the tool holds open that is neither of its inputs.
@@ -703,6 +794,13 @@ TEST_F(CliTest, UsageErrorsPrintTheUsageAndExitWithTwo)
         { "encode", "seed.obj", "figure.obj", "-o", "" },
         { "--help", "encode" },
         { "--version", "-v" },
+        { "encode", "--code-page", "437", "seed.obj", "figure.obj" },
+        { "encode", "--code-page", "65001", "seed.obj", "figure.obj" },
+        { "encode", "--code-page", "1251x", "seed.obj", "figure.obj" },
+        { "encode", "--code-page", "", "seed.obj", "figure.obj" },
+        { "encode", "--code-page", "1251", "--code-page", "1252", "seed.obj", "figure.obj" },
+        { "encode", "seed.obj", "figure.obj", "--code-page" },
+        { "decode", "seed.obj", "figure.pcf", "--code-page", "1251" },
     };
     for (const auto& arguments : cases) {
         std::string line;
@@ -722,7 +820,8 @@ TEST_F(CliTest, HelpAndVersionPrintOnStandardOutput)
 {
     const TCliRun help = Cli({ "--help" });
     EXPECT_EQ(help.ExitCode, 0);
-    EXPECT_EQ(help.Out.rfind("usage: kelpo-cli encode SEED FIGURE [-o DIFF] [-f]", 0), 0u)
+    EXPECT_EQ(
+        help.Out.rfind("usage: kelpo-cli encode SEED FIGURE [-o DIFF] [--code-page N] [-f]", 0), 0u)
         << help.Out;
     EXPECT_EQ(help.Err, "");
 

@@ -1,11 +1,13 @@
 // Encode and Decode runs on real files: lengths, round trips, notices, effects and failures.
 #include "engine/conversion.h"
 #include "engine/pcf_format.h"
+#include "platform/code_page.h"
 #include "platform/failure.h"
 #include "support/fake_run_view.h"
 #include "support/seed_name_cases.h"
 #include "support/temp_dir.h"
 #include "support/text_fixture.h"
+#include "support/user_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -264,7 +266,9 @@ TEST_F(ConversionTest, SeedNameCheckIsExactCaseSensitiveAndIgnoresTheFolder)
     }
 }
 
-TEST_F(ConversionTest, SeedNameIsRecordedForWindowsAndAcceptsItsSeedsAtDecode)
+// Decoded in a locale of another code page than the one it was made in: Decode reads the
+// recorded bytes in every code page, whoever decodes.
+TEST_F(ConversionTest, SeedNameIsRecordedInTheUsersCodePageAndAcceptsItsSeedsAtDecode)
 {
     for (const auto& c : SeedNameCases) {
         SCOPED_TRACE(c.Label);
@@ -276,10 +280,16 @@ TEST_F(ConversionTest, SeedNameIsRecordedForWindowsAndAcceptsItsSeedsAtDecode)
         encode.SeedFile = scratch.Write("models/" + c.FileName, "v 1 2 3\n");
         encode.NewFile = scratch.Write("figure.obj", "v 1 2 4\n");
         encode.DiffFile = scratch.Path("figure.pcf");
-        engine::RunConversion(encode, View);
+        {
+            const TUserLocale user(c.Locale);
+            if (!user.InEffect())
+                continue;
+            engine::RunConversion(encode, View);
+        }
         EXPECT_EQ(TTempDir::Read(encode.DiffFile).substr(56, c.Recorded.size() + 2),
             c.Recorded + "\r\x1A");
 
+        const TUserLocale decoder(c.Locale == WesternLocale ? "ja_JP.UTF-8" : WesternLocale);
         for (const bool accepted : { true, false }) {
             for (const auto& name : accepted ? c.Accepted : c.Refused) {
                 SCOPED_TRACE(name);
@@ -307,8 +317,52 @@ TEST_F(ConversionTest, SeedNameIsRecordedForWindowsAndAcceptsItsSeedsAtDecode)
     }
 }
 
+// As kelpo-cli asks for a difference file meant for machines of another language, whatever the
+// user's own code page.
+TEST_F(ConversionTest, SeedNameIsRecordedInTheCodePageTheRequestNames)
+{
+    const TUserLocale user("ru_RU.UTF-8");
+    for (const auto& c : SeedNameCases) {
+        SCOPED_TRACE(c.Label);
+        if (!FileSystemHolds(c.FileName))
+            continue;
+        TTempDir scratch;
+        engine::TRunRequest encode;
+        encode.EncodeMode = true;
+        encode.SeedFile = scratch.Write(c.FileName, "v 1 2 3\n");
+        encode.NewFile = scratch.Write("figure.obj", "v 1 2 4\n");
+        encode.DiffFile = scratch.Path("figure.pcf");
+        encode.SeedNameCodePage = platform::AnsiCodePageOfLocale(c.Locale);
+        engine::RunConversion(encode, View);
+        EXPECT_EQ(TTempDir::Read(encode.DiffFile).substr(56, c.Recorded.size() + 2),
+            c.Recorded + "\r\x1A");
+    }
+}
+
+TEST_F(ConversionTest, DifferenceFilesMadeInEveryCodePageDecodeAgainstTheUtf8NamedSeed)
+{
+    for (const auto& c : SeedNameCases) {
+        SCOPED_TRACE(c.Label);
+        if (!FileSystemHolds(c.FileName))
+            continue;
+        TTempDir scratch;
+        const std::string handMade = scratch.Write("hand-made.pcf", HandMadeDifference(c.Recorded));
+        engine::TRunRequest decode;
+        decode.DecodeMode = true;
+        decode.SeedFile = scratch.Write(c.FileName, WindowsSeedContent);
+        decode.DiffFile = handMade;
+        decode.NewFile = scratch.Path("rebuilt.obj");
+        decode.Originalseed = SeedNameInHeader(handMade);
+        View.Events.clear();
+        engine::RunConversion(decode, View);
+        EXPECT_EQ(View.Events.back(), "notice Conversion Complete");
+        EXPECT_EQ(TTempDir::Read(decode.NewFile), WindowsFigureContent);
+    }
+}
+
 TEST_F(ConversionTest, WindowsDifferenceFileDecodesAgainstTheUtf8NamedSeed)
 {
+    const TUserLocale user(WesternLocale);
     const std::string seed = Scratch.Write("Röbot.obj", WindowsSeedContent);
     const std::string figure = Scratch.Write("figure.obj", WindowsFigureContent);
     const std::string windowsMade = Scratch.Write("windows.pcf", WindowsDifference());

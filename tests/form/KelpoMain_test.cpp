@@ -9,6 +9,7 @@
 #include "support/fake_run_view.h"
 #include "support/seed_name_cases.h"
 #include "support/temp_dir.h"
+#include "support/user_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -305,11 +306,13 @@ TEST_F(Form1Test, DifferenceFileShowsRecordedSeedAndDerivesFigureName)
     EXPECT_FALSE(Enabled(TButton::ConvertButton)) << "no seed chosen";
 }
 
+// Encoded and shown in the locale of the user in each case.
 TEST_F(Form1Test, SeedNamesTravelInTheirRecordedBytesAndShowReadably)
 {
     for (const auto& c : SeedNameCases) {
         SCOPED_TRACE(c.Label);
-        if (!FileSystemHolds(c.FileName))
+        const TUserLocale user(c.Locale);
+        if (!FileSystemHolds(c.FileName) || !user.InEffect())
             continue;
         TFormUnderTest fresh;
         fresh.Select(TFunctionItem::Encode);
@@ -340,8 +343,34 @@ TEST_F(Form1Test, SeedNamesTravelInTheirRecordedBytesAndShowReadably)
     }
 }
 
+// Shown to a Western user: names in another code page read as Windows-1252.
+TEST_F(Form1Test, DifferenceFilesMadeInEveryCodePageDecodeAgainstTheUtf8NamedSeed)
+{
+    const TUserLocale user(WesternLocale);
+    for (const auto& c : SeedNameCases) {
+        SCOPED_TRACE(c.Label);
+        if (!FileSystemHolds(c.FileName))
+            continue;
+        TTempDir scratch;
+        TFakeFormView view;
+        TFakeDialogs dialogs;
+        form::TForm1 form(view, dialogs);
+        dialogs.ChosenFiles = { scratch.Write(c.FileName, WindowsSeedContent),
+            scratch.Write("figure.pcf", HandMadeDifference(c.Recorded)) };
+        view.Selected = TFunctionItem::Decode;
+        form.FunctiongroupClick();
+        form.SeedButtonClick();
+        form.DifferenceButtonClick();
+        EXPECT_EQ(view.Text(TField::Originalseed), c.WesternReadable);
+        form.ConvertButtonClick();
+        EXPECT_EQ(dialogs.Events.back(), "notice Conversion Complete");
+        EXPECT_EQ(TTempDir::Read(scratch.Path("figure.obj")), WindowsFigureContent);
+    }
+}
+
 TEST_F(Form1Test, DifferenceFileMadeOnWindowsDecodesAgainstAUtf8Seed)
 {
+    const TUserLocale user(WesternLocale);
     const std::string seed = Obj("Röbot.obj", WindowsSeedContent);
     const std::string pcf = Scratch.Write("robot.pcf", WindowsDifference());
     Select(TFunctionItem::Decode);

@@ -26,11 +26,12 @@ def setting(name):
     return os.environ[name]
 
 
-def run(command, env=None, check=True):
+def run(command, env=None, check=True, umask=-1):
     """Runs a tool and returns what it printed on standard output and standard error."""
     done = subprocess.run(
         [str(part) for part in command],
         env=env,
+        umask=umask,
         stdin=subprocess.DEVNULL,
         capture_output=True,
         text=True,
@@ -315,7 +316,8 @@ class ManPages(StagedTest):
         # The options with their arguments as the option list shows them, then those the usage
         # alone names.
         options = [
-            re.match(r"\s*(-\w(?: [A-Z]+)?)\s{2}", line).group(1) for line in blocks[2].splitlines()
+            re.match(r"\s*(--?[\w-]+(?: [A-Z]+)?)\s{2}", line).group(1)
+            for line in blocks[2].splitlines()
         ]
         listed = {option.split()[0] for option in options}
         options += [word for word in re.findall(r"--[\w-]+", blocks[0]) if word not in listed]
@@ -327,6 +329,7 @@ class DebPackage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.root = Path(tempfile.mkdtemp(prefix="kelpo-deb-"))
+        # Packed by someone whose files are theirs alone: the package must not show it.
         run(
             [
                 setting("KELPO_CPACK"),
@@ -336,7 +339,8 @@ class DebPackage(unittest.TestCase):
                 Path(setting("KELPO_BUILD_DIR")) / "CPackConfig.cmake",
                 "-B",
                 cls.root,
-            ]
+            ],
+            umask=0o077,
         )
         packages = sorted(cls.root.glob("kelpo_*.deb"))
         if len(packages) != 1:
@@ -351,8 +355,23 @@ class DebPackage(unittest.TestCase):
         return run(["dpkg-deb", "--field", self.package, name]).stdout.strip()
 
     def test_lintian_finds_no_error_or_warning(self):
-        done = run(["lintian", "--fail-on", "error,warning", self.package], check=False)
+        # Lintian leaves a cache file in its temporary folder: this one goes with the package.
+        scratch = self.root / "lintian"
+        scratch.mkdir()
+        done = run(["lintian", "--fail-on", "error,warning", self.package],
+                   env=dict(os.environ, TMPDIR=str(scratch)), check=False)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+
+    def test_everything_in_it_is_readable_by_everyone_whatever_the_packers_umask(self):
+        listing = run(["dpkg-deb", "--contents", self.package]).stdout.splitlines()
+        modes = {line.split()[-1]: line.split()[0] for line in listing}
+        programs = {"./usr/bin/kelpo", "./usr/bin/kelpo-cli"}
+        for path, mode in modes.items():
+            with self.subTest(path):
+                if mode.startswith("d"):
+                    self.assertEqual(mode, "drwxr-xr-x")
+                else:
+                    self.assertEqual(mode, "-rwxr-xr-x" if path in programs else "-rw-r--r--")
 
     def test_depends_on_the_qt6_libraries_it_links(self):
         depends = [item.split()[0] for item in self.field("Depends").split(", ")]

@@ -372,6 +372,7 @@ TEST(File, KilledOrInterruptedWriterLeavesTheFolderAsItWas)
         scratch.Write("seed.obj", "v 1 2 3\n");
         const std::string before = Inventory(scratch);
         const std::string outcome = FailureTextInChild([&] {
+            DefaultSignal(c.Signal);
             if (c.Named)
                 platform::testing::UseNamedTemporaryFiles();
             platform::RemoveUnfinishedOutputOnInterrupt();
@@ -507,6 +508,7 @@ TEST(File, OutputGoesWhereItsFolderWentAndLeavesNothingThereWhenInterrupted)
         EXPECT_EQ(TTempDir::Read(scratch.Path("moved/figure.pcf")), "figure");
 
         const std::string outcome = FailureTextInChild([&] {
+            DefaultSignal(SIGTERM);
             if (named)
                 platform::testing::UseNamedTemporaryFiles();
             platform::RemoveUnfinishedOutputOnInterrupt();

@@ -1,5 +1,5 @@
 // Runs a piece of a test in a child process, for what the test process must not do to itself:
-// give up its privileges or limit the size of the files it writes.
+// give up its privileges, limit the size of the files it writes, or end by a signal.
 #pragma once
 
 #include "platform/failure.h"
@@ -55,6 +55,19 @@ inline void BecomeUnprivileged()
     const gid_t gid = nobody ? nobody->pw_gid : 65534;
     if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
         ::_exit(3);
+}
+
+// Gives the signal its default action and lets it through, as a program started from a
+// terminal has it. A shell starts its background jobs (`scripts/test &`) with SIGINT and SIGQUIT
+// ignored, a program keeps ignoring what it was started ignoring, and a child that was to end
+// by the signal would go on instead.
+inline void DefaultSignal(int signalNumber)
+{
+    ::signal(signalNumber, SIG_DFL);
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, signalNumber);
+    ::sigprocmask(SIG_UNBLOCK, &signals, nullptr);
 }
 
 // Files this process writes stop growing at this size, as on a full disk.

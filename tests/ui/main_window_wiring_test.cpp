@@ -2,7 +2,9 @@
 // the same name, and what the form shows reaches the control it names.
 #include "form/help_texts.h"
 #include "support/fake_dialogs.h"
+#include "support/seed_name_cases.h"
 #include "support/temp_dir.h"
+#include "support/user_locale.h"
 #include "ui/main_window.h"
 
 #include <QAction>
@@ -196,4 +198,45 @@ TEST_F(MainWindowWiringTest, ViewShowsWhatTheFormSaysInTheControlItNames)
     EXPECT_TRUE(Control<QRadioButton>("DecodeItem")->isChecked());
     EXPECT_FALSE(Control<QRadioButton>("EncodeItem")->isChecked());
     EXPECT_TRUE(Enabled("TransferButton")) << "the selection ran the group's click";
+}
+
+// Each name encoded in its user's locale through the controls, then its difference file and one
+// made by hand decoded, with the recorded name shown as that user reads it.
+TEST_F(MainWindowWiringTest, SeedNamesAreRecordedAndShownInTheUsersCodePage)
+{
+    for (const auto& c : SeedNameCases) {
+        SCOPED_TRACE(c.Label);
+        const TUserLocale user(c.Locale);
+        TTempDir scratch;
+        TFakeDialogs dialogs;
+        ui::TMainWindow window{ dialogs };
+        window.show();
+        const auto click = [&](const char* name, const std::string& chosen = {}) {
+            dialogs.ChosenFiles = { chosen };
+            window.findChild<QAbstractButton*>(name)->click();
+        };
+        const auto field = [&](const char* name) {
+            return window.findChild<QLineEdit*>(name)->text().toStdString();
+        };
+        const std::string seed = scratch.Write(c.FileName, WindowsSeedContent);
+        click("EncodeItem");
+        click("SeedButton", seed);
+        click("TransferButton", scratch.Write("figure.obj", WindowsFigureContent));
+        click("ConvertButton");
+        ASSERT_EQ(dialogs.Events.back(), "notice Conversion Complete");
+        EXPECT_EQ(TTempDir::Read(scratch.Path("figure.pcf")).substr(56, c.Recorded.size() + 1),
+            c.Recorded + "\r");
+
+        const std::string handMade = scratch.Write("hand-made.pcf", HandMadeDifference(c.Recorded));
+        click("DecodeItem");
+        for (const std::string& difference : { scratch.Path("figure.pcf"), handMade }) {
+            SCOPED_TRACE(difference);
+            dialogs.PromptAnswers = { platform::TPromptAnswer::Yes };
+            click("DifferenceButton", difference);
+            EXPECT_EQ(field("Originalseed"), c.Readable);
+            click("ConvertButton");
+            EXPECT_EQ(dialogs.Events.back(), "notice Conversion Complete");
+        }
+        EXPECT_EQ(TTempDir::Read(scratch.Path("hand-made.obj")), WindowsFigureContent);
+    }
 }

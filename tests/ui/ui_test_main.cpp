@@ -1,8 +1,12 @@
 // Runs the window's tests inside one application, offscreen unless a platform is chosen, with a
-// settings folder of its own: Qt's file dialog keeps its state there, not in the user's.
+// settings folder of its own: Qt's file dialog keeps its state there, not in the user's. Its
+// runtime folder is the tests' own too, open to this user alone as Qt requires, whoever runs
+// them and whatever XDG_RUNTIME_DIR they were handed (none after su -, another user's after su).
 #include "support/temp_dir.h"
 
 #include <QApplication>
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +16,10 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const TTempDir settings;
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(settings.Path("")));
+    const std::string runtime = settings.Path("runtime");
+    std::filesystem::create_directory(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime));
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelpo101"));
     ::testing::InitGoogleTest(&argc, argv);

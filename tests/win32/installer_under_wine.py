@@ -1,27 +1,34 @@
 #!/usr/bin/python3
-"""The Windows installer under Wine: a silent install puts the programs, the Start-menu shortcut
-and the .pcf file type in place, opening a .pcf as Explorer does starts Kelpo on it, and a
-silent uninstall takes all of it away again.
+"""The Windows installer under Wine, silent: for all users and for one user, each with its
+files, shortcut and keys where they belong; a .pcf opened as Explorer does starts Kelpo on it;
+a .pcf type that another program had is its own again after the uninstall; the uninstaller
+refuses while Kelpo runs and changes nothing, and removes Kelpo once it is closed. After each
+uninstall the machine is as it was before the install.
 
     usage: installer_under_wine.py WINE_RUN SETUP_EXE WINE_PREFIX KELPO_EXE KELPO_CLI_EXE
-                                   DRIVE_WINDOW_EXE
+                                   DRIVE_WINDOW_EXE UNINSTALL_EXE
 """
 
+import collections
+import functools
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
-WINE_RUN, SETUP, PREFIX, KELPO, KELPO_CLI, DRIVE = (os.path.abspath(a) for a in sys.argv[1:7])
+from kelpo_window import TKelpo, windows_path
 
-PROGRAM_FOLDER = os.path.join(PREFIX, "drive_c", "Program Files", "Quillmesh Kelpo")
-SHORTCUT = os.path.join(PREFIX, "drive_c", "ProgramData", "Microsoft", "Windows", "Start Menu",
-                        "Programs", "Quillmesh Kelpo.lnk")
+WINE_RUN, SETUP, PREFIX, KELPO, KELPO_CLI, DRIVE, UNINSTALL = (
+    os.path.abspath(a) for a in sys.argv[1:8])
+
+PRODUCT = "Quillmesh Kelpo"
 PROG_ID = "Quillmesh.Kelpo.pcf"
-UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\QuillmeshKelpo"
+UNINSTALL_KEY = r"Software\Microsoft\Windows\CurrentVersion\Uninstall\QuillmeshKelpo"
+START_MENU = r"Microsoft\Windows\Start Menu\Programs"
+# Another program that opens .pcf files, as it left its keys.
+OTHER_PROG_ID = "Other.Viewer.pcf"
 ENVIRONMENT = dict(os.environ, KELPO_WINEPREFIX=PREFIX, KELPO_WINE_TIMEOUT="120")
 
 
@@ -30,58 +37,249 @@ def wine(*arguments):
                           env=ENVIRONMENT, timeout=180)
 
 
-def default_value(key):
-    """The key's default value, or None when the key does not exist."""
-    done = wine("reg", "query", key, "/ve")
+def checked_wine(*arguments):
+    done = wine(*arguments)
     if done.returncode != 0:
+        raise AssertionError(f"{' '.join(arguments)}: exit code {done.returncode}: "
+                             f"{done.stderr.decode(errors='replace').strip()}")
+    return done.stdout.decode(errors="replace")
+
+
+@functools.cache
+def windows_variable(name):
+    return checked_wine("cmd", "/c", f"echo %{name}%").strip()
+
+
+def unix_path(path):
+    """Where a path on Wine's drive C: is in the prefix."""
+    assert path[:3].upper() == "C:\\", path
+    return os.path.join(PREFIX, "drive_c", *path[3:].split("\\"))
+
+
+ROOTS = {"HKLM": "HKEY_LOCAL_MACHINE", "HKCU": "HKEY_CURRENT_USER", "HKCR": "HKEY_CLASSES_ROOT"}
+SESSION_MANAGER = r"HKLM\System\CurrentControlSet\Control\Session Manager"
+
+
+def full_name(key):
+    """The key's name as reg prints it, in lower case."""
+    root, _, rest = key.partition("\\")
+    return (ROOTS.get(root.upper(), root) + "\\" + rest).lower()
+
+
+class TRegistry:
+    """The keys given and those below them, as one run of Wine read them: each key that exists,
+    by its full name, with its values (name: type and data)."""
+
+    def __init__(self, *keys):
+        with tempfile.TemporaryDirectory(prefix="kelpo-registry-") as folder:
+            script = os.path.join(folder, "query.cmd")
+            with open(script, "w", newline="\r\n") as f:
+                f.write("@echo off\n")
+                for key in keys:
+                    f.write(f'echo ::\nreg query "{key}" /s\n')
+            # Its exit code is that of the last query, which fails where its key does not exist.
+            done = wine("cmd", "/c", windows_path(script))
+        lines = done.stdout.decode(errors="replace").splitlines()
+        if lines.count("::") != len(keys):
+            raise AssertionError(f"reg query: {done.stderr.decode(errors='replace').strip()}")
+        self.keys, current = {}, None
+        for line in lines:
+            if line.startswith("HKEY_"):
+                current = self.keys.setdefault(line.strip().lower(), {})
+            elif line.startswith("    ") and current is not None:
+                name, *value = line.strip().split("    ")
+                current[name] = tuple(field.strip() for field in value)
+
+    def values(self, key):
+        """The values of the key itself; None when it does not exist."""
+        return self.keys.get(full_name(key))
+
+    def default(self, key):
+        """The key's default value; None when the key or its default value does not exist."""
+        default = (self.values(key) or {}).get("(Default)")
+        return default[1] if default and len(default) == 2 else None
+
+    def below(self, key):
+        """The key and those below it; None when it does not exist."""
+        name = full_name(key)
+        found = {k: v for k, v in self.keys.items() if k == name or k.startswith(name + "\\")}
+        return found or None
+
+
+def pending_deletions():
+    """The files and folders that Windows is to delete at its next restart, each as often as it
+    is named."""
+    manager = TRegistry(SESSION_MANAGER).values(SESSION_MANAGER) or {}
+    operations = manager.get("PendingFileRenameOperations", ("REG_MULTI_SZ", ""))
+    return collections.Counter(
+        entry.removeprefix("\\??\\") for entry in operations[-1].split("\\0") if entry)
+
+
+def tree(folder):
+    """Every file and folder below FOLDER, relative to it; None when it does not exist."""
+    if not os.path.isdir(folder):
         return None
-    for line in done.stdout.decode(errors="replace").splitlines():
-        fields = line.strip().split(None, 2)
-        if len(fields) == 3 and fields[1] == "REG_SZ":
-            return fields[2]
-    return ""
+    found = []
+    for root, folders, files in os.walk(folder):
+        found += [os.path.relpath(os.path.join(root, name), folder) for name in folders + files]
+    return sorted(found)
 
 
-def wait_until(condition, what):
-    """The uninstaller runs on as a copy of itself after the one started has ended."""
-    deadline = time.monotonic() + 60
-    while not condition():
-        if time.monotonic() > deadline:
-            raise AssertionError(what)
-        time.sleep(0.1)
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+class TMode:
+    """Where an install for all users, or for the user running the test, puts what."""
+
+    def __init__(self, all_users):
+        self.switches = ["/S"] if all_users else ["/S", "/CurrentUser"]
+        self.hive, self.other_hive = ("HKLM", "HKCU") if all_users else ("HKCU", "HKLM")
+        if all_users:
+            self.folder = r"C:\Program Files" + "\\" + PRODUCT
+            self.start_menu = windows_variable("ProgramData") + "\\" + START_MENU
+            self.other_start_menu = windows_variable("APPDATA") + "\\" + START_MENU
+        else:
+            self.folder = windows_variable("LOCALAPPDATA") + r"\Programs" + "\\" + PRODUCT
+            self.start_menu = windows_variable("APPDATA") + "\\" + START_MENU
+            self.other_start_menu = windows_variable("ProgramData") + "\\" + START_MENU
+        self.classes = self.hive + r"\Software\Classes"
+        self.uninstall_key = self.hive + "\\" + UNINSTALL_KEY
+
+    def program(self, name):
+        return self.folder + "\\" + name
+
+    def shortcut(self, start_menu=None):
+        return unix_path((start_menu or self.start_menu) + "\\" + PRODUCT + ".lnk")
+
+
+# The keys an install may change and an uninstall must give back: of file types and installed
+# programs, for all users and for the user running the test.
+WATCHED_KEYS = (r"HKLM\Software\Classes\.pcf", rf"HKLM\Software\Classes\{PROG_ID}",
+                rf"HKLM\Software\Classes\{OTHER_PROG_ID}", r"HKCU\Software\Classes",
+                rf"HKLM\{UNINSTALL_KEY}", rf"HKCU\{UNINSTALL_KEY}")
+
+
+def machine():
+    """What an install may change and an uninstall must give back: the folders programs and
+    shortcuts go to, and the watched keys."""
+    folders = {variable: tree(unix_path(windows_variable(variable) + suffix)) for variable, suffix
+               in (("ProgramFiles", ""), ("ProgramData", "\\" + START_MENU),
+                   ("APPDATA", "\\" + START_MENU), ("LOCALAPPDATA", r"\Programs"))}
+    registry = TRegistry(*WATCHED_KEYS)
+    return folders, {key: registry.below(key) for key in WATCHED_KEYS}
 
 
 class InstallerUnderWine(unittest.TestCase):
-    def read(self, path):
-        with open(path, "rb") as f:
-            return f.read()
+    def setUp(self):
+        # A run that was ended before its cleanup may have left Kelpo installed.
+        for mode in (TMode(all_users=True), TMode(all_users=False)):
+            self.remove_left_over(mode)
+        self.before = machine()
+        self.assertIsNone(self.before[1][rf"HKLM\{UNINSTALL_KEY}"], "Kelpo is installed")
+        self.assertIsNone(self.before[1][rf"HKCU\{UNINSTALL_KEY}"], "Kelpo is installed")
 
-    def test_installs_and_uninstalls_silently(self):
-        self.assertEqual(wine(SETUP, "/S").returncode, 0)
-        self.addCleanup(lambda: os.path.isdir(PROGRAM_FOLDER) and wine(
-            os.path.join(PROGRAM_FOLDER, "uninstall.exe"), "/S"))
+    def install(self, mode):
+        done = wine(SETUP, *mode.switches)
+        self.addCleanup(self.remove_left_over, mode)
+        self.assertEqual(done.returncode, 0, done.stderr)
 
-        self.assertEqual(sorted(os.listdir(PROGRAM_FOLDER)),
-                         ["kelpo-cli.exe", "kelpo.exe", "uninstall.exe"])
-        self.assertEqual(self.read(os.path.join(PROGRAM_FOLDER, "kelpo.exe")), self.read(KELPO))
-        self.assertEqual(self.read(os.path.join(PROGRAM_FOLDER, "kelpo-cli.exe")),
-                         self.read(KELPO_CLI))
-        self.assertTrue(os.path.isfile(SHORTCUT))
+    def remove_left_over(self, mode):
+        if os.path.exists(unix_path(mode.program("uninstall.exe"))):
+            wine(mode.program("uninstall.exe"), "/S")
+            wine("wineboot", "--restart")
+
+    def uninstall(self, mode):
+        """Runs uninstall.exe as Apps runs it, silent; it returns once all is done.
+
+        uninstall.exe cannot delete its own file while it runs: it moves it to the temporary
+        folder and marks it for deletion at the next restart, which is checked here, with a
+        restart of Wine's."""
+        pending = pending_deletions()
+        done = wine(mode.program("uninstall.exe"), "/S")
+        left = list((pending_deletions() - pending).elements())
+        if done.returncode != 0:
+            self.assertEqual(left, [])
+            return done
+        self.assertEqual(len(left), 1, left)
+        self.assertEqual(left[0].rpartition("\\")[0], windows_variable("TEMP"))
+        self.assertEqual(read(unix_path(left[0])), read(UNINSTALL))
+        checked_wine("wineboot", "--restart")
+        self.assertFalse(os.path.exists(unix_path(left[0])))
+        self.assertEqual(pending_deletions()[left[0]], 0)
+        return done
+
+    def assertInstalled(self, mode):
+        folder = unix_path(mode.folder)
+        self.assertEqual(sorted(os.listdir(folder)),
+                         ["kelpo-cli.exe", "kelpo.exe", "uninstall.dat", "uninstall.exe"])
+        for name, built in (("kelpo.exe", KELPO), ("kelpo-cli.exe", KELPO_CLI),
+                            ("uninstall.exe", UNINSTALL)):
+            with self.subTest(program=name):
+                self.assertEqual(read(os.path.join(folder, name)), read(built))
+
+        self.assertTrue(os.path.isfile(mode.shortcut()))
+        self.assertFalse(os.path.exists(mode.shortcut(mode.other_start_menu)))
         # A shortcut holds its target's path in UTF-16 or in the ANSI code page.
-        shortcut = self.read(SHORTCUT)
-        self.assertTrue(b"kelpo.exe" in shortcut or "kelpo.exe".encode("utf-16-le") in shortcut)
+        shortcut = read(mode.shortcut())
+        target = mode.program("kelpo.exe")
+        self.assertTrue(target.encode() in shortcut or target.encode("utf-16-le") in shortcut)
 
-        installed = r"C:\Program Files\Quillmesh Kelpo\kelpo.exe"
-        keys = {
-            r"HKCR\.pcf": PROG_ID,
-            rf"HKCR\{PROG_ID}": "Poser Coded Figure",
-            rf"HKCR\{PROG_ID}\DefaultIcon": installed + ",0",
-            rf"HKCR\{PROG_ID}\shell\open\command": f'"{installed}" "%1"',
+        kelpo = mode.program("kelpo.exe")
+        registry = TRegistry(mode.classes + r"\.pcf", rf"{mode.classes}\{PROG_ID}",
+                             mode.uninstall_key, rf"{mode.other_hive}\Software\Classes\{PROG_ID}",
+                             rf"{mode.other_hive}\{UNINSTALL_KEY}")
+        types = {
+            r"\.pcf": PROG_ID,
+            rf"\{PROG_ID}": "Poser Coded Figure",
+            rf"\{PROG_ID}\DefaultIcon": kelpo + ",0",
+            rf"\{PROG_ID}\shell\open\command": f'"{kelpo}" "%1"',
         }
-        for key, value in keys.items():
+        for key, value in types.items():
             with self.subTest(key=key):
-                self.assertEqual(default_value(key), value)
-        self.assertEqual(wine("reg", "query", UNINSTALL_KEY, "/v", "DisplayName").returncode, 0)
+                self.assertEqual(registry.default(mode.classes + key), value)
+        self.assertIn(PROG_ID, registry.values(mode.classes + r"\.pcf\OpenWithProgids"))
+        self.assertIsNone(registry.below(rf"{mode.other_hive}\Software\Classes\{PROG_ID}"))
+
+        # The entry in Apps, with the size of the program folder in KiB.
+        entry = registry.values(mode.uninstall_key)
+        self.assertIsNotNone(entry)
+        size = sum(os.path.getsize(os.path.join(folder, name)) for name in os.listdir(folder))
+        expected = {
+            "DisplayName": ("REG_SZ", PRODUCT),
+            "DisplayVersion": ("REG_SZ", "1.01"),
+            "Publisher": ("REG_SZ", "the Quillmesh project"),
+            "DisplayIcon": ("REG_SZ", kelpo + ",0"),
+            "InstallLocation": ("REG_SZ", mode.folder),
+            "UninstallString": ("REG_SZ", f'"{mode.program("uninstall.exe")}"'),
+            "QuietUninstallString": ("REG_SZ", f'"{mode.program("uninstall.exe")}" /S'),
+            "EstimatedSize": ("REG_DWORD", hex(size // 1024)),
+            "NoModify": ("REG_DWORD", "0x1"),
+            "NoRepair": ("REG_DWORD", "0x1"),
+        }
+        for name, value in expected.items():
+            with self.subTest(value=name):
+                self.assertEqual(entry.get(name), value)
+        self.assertIsNone(registry.below(rf"{mode.other_hive}\{UNINSTALL_KEY}"))
+
+    def assertAsBefore(self):
+        after = machine()
+        for before, now in zip(self.before, after):
+            for place in before:
+                with self.subTest(unchanged=place):
+                    self.assertEqual(now[place], before[place])
+
+    def close_started(self, started):
+        """Closes the Kelpo that start.exe started, and waits for both to end."""
+        if started.poll() is None:
+            wine(DRIVE, "close")
+            started.wait(timeout=60)
+
+    def test_installs_for_all_users_and_uninstalls(self):
+        mode = TMode(all_users=True)
+        self.install(mode)
+        self.assertInstalled(mode)
 
         # A .pcf opened as Explorer opens it, through its type: Kelpo comes up with it in Decode.
         folder = tempfile.mkdtemp(prefix="kelpo-installer-")
@@ -89,34 +287,96 @@ class InstallerUnderWine(unittest.TestCase):
         for name, content in (("seed.obj", b"v 1 2 3\n" * 50), ("robot.obj", b"v 3 2 1\n" * 60)):
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(content)
-        encoded = wine(os.path.join(PROGRAM_FOLDER, "kelpo-cli.exe"), "encode",
-                       "Z:" + os.path.join(folder, "seed.obj").replace("/", "\\"),
-                       "Z:" + os.path.join(folder, "robot.obj").replace("/", "\\"))
-        self.assertEqual(encoded.returncode, 0, encoded.stderr)
+        checked_wine(mode.program("kelpo-cli.exe"), "encode",
+                     windows_path(os.path.join(folder, "seed.obj")),
+                     windows_path(os.path.join(folder, "robot.obj")))
         os.remove(os.path.join(folder, "robot.obj"))
-        # The program started outlives start.exe, and would hold on to its output.
-        started = subprocess.run([WINE_RUN, "start", "/unix", os.path.join(folder, "robot.pcf")],
-                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.DEVNULL, env=ENVIRONMENT, timeout=180)
-        self.assertEqual(started.returncode, 0)
-        self.addCleanup(lambda: wine(DRIVE, "gone").returncode == 0 or wine(DRIVE, "close"))
-        state = wine(DRIVE, "state")
-        self.assertEqual(state.returncode, 0, state.stderr)
-        lines = state.stdout.decode().splitlines()
-        self.assertIn("DecodeItem|1|1|1|40,309,120,17|Decode", lines)
-        self.assertIn("Originalseed|1|1|0|16,8,129,21|seed.obj", lines)
-        self.assertIn("NewFile|1|1|0|32,170,273,21|Z:" + os.path.join(folder, "robot.obj").replace(
-            "/", "\\"), lines)
-        self.assertEqual(wine(DRIVE, "close").returncode, 0)
-        wait_until(lambda: wine(DRIVE, "gone").returncode == 0, "Kelpo stays")
+        # start /wait ends with the program it started, which would otherwise hold on to its
+        # output.
+        started = subprocess.Popen([WINE_RUN, "start", "/wait", "/unix",
+                                    os.path.join(folder, "robot.pcf")],
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, env=ENVIRONMENT,
+                                   start_new_session=True)
+        self.addCleanup(self.close_started, started)
+        # Each control: name, enabled, visible, checked, bounds and text.
+        controls = {name: (checked, "|".join(text)) for name, _, _, checked, _, *text in (
+            line.split("|") for line in checked_wine(DRIVE, "state").splitlines()
+            if line.count("|") >= 5)}
+        self.assertEqual(controls["DecodeItem"], ("1", "Decode"))
+        self.assertEqual(controls["Originalseed"][1], "seed.obj")
+        self.assertEqual(controls["NewFile"][1], windows_path(os.path.join(folder, "robot.obj")))
+        checked_wine(DRIVE, "close")
+        self.assertEqual(started.wait(timeout=60), 0)
 
-        self.assertEqual(wine(os.path.join(PROGRAM_FOLDER, "uninstall.exe"), "/S").returncode, 0)
-        wait_until(lambda: not os.path.exists(PROGRAM_FOLDER), "the program folder stays")
-        self.assertFalse(os.path.exists(SHORTCUT))
-        for key in [*keys, UNINSTALL_KEY]:
-            with self.subTest(removed=key):
-                wait_until(lambda: default_value(key) is None, f"{key} stays")
+        done = self.uninstall(mode)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertAsBefore()
+
+    def test_installs_for_one_user_and_uninstalls(self):
+        mode = TMode(all_users=False)
+        self.install(mode)
+        self.assertInstalled(mode)
+        machine_wide = TRegistry(r"HKLM\Software\Classes\.pcf")
+        self.assertNotEqual(machine_wide.default(r"HKLM\Software\Classes\.pcf"), PROG_ID)
+
+        done = self.uninstall(mode)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        # The user's own programs folder too, which this install made.
+        self.assertAsBefore()
+
+    def test_gives_pcf_back_to_the_program_that_had_it(self):
+        for mode in (TMode(all_users=True), TMode(all_users=False)):
+            with self.subTest(hive=mode.hive):
+                pcf, other, opened_with = (mode.classes + r"\.pcf",
+                                           rf"{mode.classes}\{OTHER_PROG_ID}",
+                                           mode.classes + r"\.pcf\OpenWithProgids")
+                self.addCleanup(wine, "reg", "delete", other, "/f")
+                self.addCleanup(wine, "reg", "delete", pcf, "/f")
+                for key, *value in (
+                        (pcf, "/ve", "/d", OTHER_PROG_ID),
+                        (pcf, "/v", "Content Type", "/d", "application/x-poser-coded-figure"),
+                        (opened_with, "/v", OTHER_PROG_ID, "/t", "REG_NONE"),
+                        (other, "/ve", "/d", "Poser figure in Other Viewer"),
+                        (other + r"\shell\open\command", "/ve", "/d",
+                         r'"C:\Program Files\Other Viewer\viewer.exe" "%1"')):
+                    checked_wine("reg", "add", key, *value, "/f")
+                self.before = machine()
+
+                self.install(mode)
+                registry = TRegistry(pcf)
+                self.assertEqual(registry.default(pcf), PROG_ID)
+                self.assertEqual(sorted(registry.values(opened_with)),
+                                 sorted([OTHER_PROG_ID, PROG_ID]))
+
+                done = self.uninstall(mode)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertEqual(TRegistry(pcf).default(pcf), OTHER_PROG_ID)
+                self.assertAsBefore()
+
+    def test_uninstall_refused_while_kelpo_runs(self):
+        mode = TMode(all_users=True)
+        self.install(mode)
+        installed = machine()
+        kelpo = TKelpo(WINE_RUN, mode.program("kelpo.exe"), DRIVE, env=ENVIRONMENT)
+        self.addCleanup(kelpo.close)
+        self.assertEqual(kelpo.state()["Caption"], [f"{PRODUCT} 1.01"])
+
+        # Silent, nobody can close it: the uninstaller fails and removes nothing.
+        done = self.uninstall(mode)
+        self.assertEqual(done.returncode, 2)
+        self.assertEqual(machine(), installed)
+        # Nor can an install replace the running Kelpo.
+        done = wine(SETUP, *mode.switches)
+        self.assertEqual(done.returncode, 2)
+        self.assertEqual(machine(), installed)
+
+        kelpo.close()
+        self.assertEqual(kelpo.process.returncode, 0)
+        done = self.uninstall(mode)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertAsBefore()
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest.main(argv=sys.argv[:1] + sys.argv[8:], verbosity=2)

@@ -1,7 +1,7 @@
-"""kelpo.exe under Wine, headless, and the helper that reads and drives it through window messages.
+"""The Windows window under Wine, read and driven through window messages, for the tests.
 
-The helper (drive_window.exe) reads the controls, presses buttons and keys, answers the message
-boxes and fills in the open dialog, as a person would. Every Wine run is time-limited by
+A helper program (drive_window.exe) reads the controls, presses buttons and keys, answers the
+message boxes and fills in the open dialog, as a person would. Every Wine run is time-limited by
 wine-run, so a box nobody expects ends the test instead of hanging it.
 """
 
@@ -10,14 +10,14 @@ import subprocess
 import tempfile
 import urllib.parse
 
-# Controls whose findings are not a control's.
+# What the window says of itself, besides its controls.
 WINDOW_FINDINGS = ("Caption", "ScrollBars", "TabOrder", "Focus", "Hints", "Dpi", "Client",
                    "LineHeight", "CaptionSize", "LabelledBy")
 
 
 def wine_environment(prefix=None, display=None):
-    """The environment for wine-run: the prefix it picks or the one given, drawn nowhere or on the
-    X display given."""
+    """The test's environment for wine-run, in the prefix it picks or the one given, drawn
+    nowhere or on the X display given."""
     environment = dict(os.environ)
     if prefix:
         environment["KELPO_WINEPREFIX"] = prefix
@@ -42,16 +42,16 @@ def windows_path(path):
 
 
 class TKelpo:
-    """One kelpo.exe under Wine, in the prefix wine-run picks or the one given, drawn nowhere or
-    on the X display given, and the helper that reads and drives it there."""
+    """One kelpo.exe under Wine, and the helper that reads and drives it, both run by wine_run
+    in the environment given (by default the test's own)."""
 
-    def __init__(self, wine_run, kelpo, drive, *arguments, prefix=None, display=None):
+    def __init__(self, wine_run, kelpo, drive, *arguments, env=None):
         self.wine_run = wine_run
-        self.drive_exe = drive
-        self.environment = wine_environment(prefix, display)
+        self.drive_window = drive
+        self.env = dict(os.environ if env is None else env)
         self.process = subprocess.Popen([wine_run, kelpo, *arguments], stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                        env=dict(self.environment, KELPO_WINE_TIMEOUT="200"),
+                                        env=dict(self.env, KELPO_WINE_TIMEOUT="200"),
                                         start_new_session=True)
 
     def drive(self, *arguments):
@@ -59,9 +59,9 @@ class TKelpo:
         # service it happens to start (the desktop, when it is the first program to need one)
         # inherits them and outlives it, and a pipe would be read until the service ends.
         with tempfile.TemporaryFile() as output, tempfile.TemporaryFile() as errors:
-            done = subprocess.run([self.wine_run, self.drive_exe, *arguments],
+            done = subprocess.run([self.wine_run, self.drive_window, *arguments],
                                   stdin=subprocess.DEVNULL, stdout=output, stderr=errors,
-                                  timeout=90, env=self.environment)
+                                  timeout=90, env=self.env)
             output.seek(0)
             errors.seek(0)
             if done.returncode != 0:

@@ -76,7 +76,8 @@ class WindowScaledUnderWine(unittest.TestCase):
             for dots_per_inch in SCALES:
                 with self.subTest(dpi=dots_per_inch):
                     set_screen_scale(dots_per_inch, display)
-                    kelpo = TKelpo(WINE_RUN, KELPO, DRIVE, prefix=PREFIX, display=display)
+                    kelpo = TKelpo(WINE_RUN, KELPO, DRIVE,
+                                   env=wine_environment(PREFIX, display))
                     try:
                         line_heights.append(self.check_window(form, kelpo.state(),
                                                               dots_per_inch))
