@@ -41,6 +41,7 @@ function(kelpo_windows_resources target)
     set(folder ${CMAKE_CURRENT_BINARY_DIR}/${target}-resources)
     configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${folder}/version.rc @ONLY)
     get_filename_component(icon_folder ${KELPO_ICON_FILE} DIRECTORY)
-    target_include_directories(${target} PRIVATE ${folder} ${icon_folder})
+    # Ahead of the program's own folders, where an earlier build may have left an icon of its own.
+    target_include_directories(${target} BEFORE PRIVATE ${folder} ${icon_folder})
     add_dependencies(${target} kelpo_icon)
 endfunction()

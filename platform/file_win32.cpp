@@ -190,6 +190,8 @@ void RemoveUnfinishedOutputOnInterrupt() { ::SetConsoleCtrlHandler(EndAfterOutpu
 
 bool RegularFileExists(const std::string& path)
 {
+    if (NamesADevice(path))
+        return false;
     try {
         const TScopedHandle file(OpenToQuery(SystemPath(path)));
         BY_HANDLE_FILE_INFORMATION information;
@@ -201,6 +203,9 @@ bool RegularFileExists(const std::string& path)
 
 bool SameExistingFile(const std::string& first, const std::string& second)
 {
+    // A device is no file, and opening one even to look at it may set it going.
+    if (NamesADevice(first) || NamesADevice(second))
+        return false;
     try {
         const TScopedHandle firstFile(OpenToQuery(SystemPath(first)));
         const TScopedHandle secondFile(OpenToQuery(SystemPath(second)));
