@@ -9,17 +9,10 @@ namespace platform {
 
 std::optional<std::string> SystemUtf8FromCodePage(int codePage, std::string_view bytes)
 {
-    if (bytes.empty())
-        return std::string();
-    const int length = static_cast<int>(bytes.size());
-    const int wideLength
-        = ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
-    if (wideLength == 0)
+    const auto wide = WideTextFromCodePage(codePage, bytes);
+    if (!wide)
         return std::nullopt;
-    std::wstring wide(wideLength, L'\0');
-    ::MultiByteToWideChar(
-        codePage, MB_ERR_INVALID_CHARS, bytes.data(), length, wide.data(), wideLength);
-    return Utf8Text(wide);
+    return Utf8Text(*wide);
 }
 
 std::optional<std::string> SystemCodePageFromUtf8(int codePage, std::string_view text)

@@ -5,19 +5,24 @@
 
 namespace platform {
 
-std::optional<std::wstring> WideText(std::string_view text)
+std::optional<std::wstring> WideTextFromCodePage(int codePage, std::string_view bytes)
 {
-    if (text.empty())
+    if (bytes.empty())
         return std::wstring();
-    const int length = static_cast<int>(text.size());
+    const int length = static_cast<int>(bytes.size());
     const int wideLength
-        = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
+        = ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
     if (wideLength == 0)
         return std::nullopt;
     std::wstring wide(wideLength, L'\0');
     ::MultiByteToWideChar(
-        CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(), wideLength);
+        codePage, MB_ERR_INVALID_CHARS, bytes.data(), length, wide.data(), wideLength);
     return wide;
+}
+
+std::optional<std::wstring> WideText(std::string_view text)
+{
+    return WideTextFromCodePage(CP_UTF8, text);
 }
 
 std::string Utf8Text(std::wstring_view text)

@@ -10,6 +10,10 @@ namespace platform {
 // The UTF-16 form of UTF-8 text, or nothing when the text is not valid UTF-8.
 std::optional<std::wstring> WideText(std::string_view text);
 
+// The UTF-16 form of bytes in a Windows code page, or nothing when the code page defines no
+// reading of them.
+std::optional<std::wstring> WideTextFromCodePage(int codePage, std::string_view bytes);
+
 // The UTF-8 form of UTF-16 text; a lone surrogate becomes U+FFFD.
 std::string Utf8Text(std::wstring_view text);
 
