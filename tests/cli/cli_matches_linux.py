@@ -19,6 +19,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
 from figures import figure_bytes  # noqa: E402
+import unittest_main  # noqa: E402
 
 LINUX_CLI, WINDOWS_CLI, WINE_RUN = (os.path.abspath(a) for a in sys.argv[1:4])
 
@@ -176,4 +177,4 @@ class CliMatchesLinux(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest_main.main([])

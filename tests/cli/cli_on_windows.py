@@ -18,6 +18,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
 from figures import figure_bytes  # noqa: E402
+import unittest_main  # noqa: E402
 
 WINDOWS_CLI, WINE_RUN = (os.path.abspath(a) for a in sys.argv[1:3])
 
@@ -75,4 +76,4 @@ class TCliOnWindows(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest_main.main([])

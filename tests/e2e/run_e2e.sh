@@ -26,7 +26,7 @@ done
 [ -x "$py" ] && "$py" -c 'import pyatspi, dbus' 2>/dev/null || missing+=("python3-pyatspi/python3-dbus for $py")
 [ -x /usr/bin/convert ] || missing+=("/usr/bin/convert (ImageMagick)")
 if [ ${#missing[@]} -gt 0 ]; then
-    echo "run_e2e: not installed: ${missing[*]}" >&2
+    echo "skipped: end_to_end: not installed: ${missing[*]}"
     echo "run_e2e: apt-get install xvfb xdotool imagemagick dbus at-spi2-core python3-pyatspi python3-dbus" >&2
     exit 77
 fi

@@ -5,10 +5,10 @@ exFAT and FAT through FUSE (case-insensitive, no files without a name, no links)
 loop image whose journal is committed only when the program syncs (a power cut), and the
 local file system for access lists, attributes, groups, devices and inputs that change.
 
-Usage: filesystems_test.py KELPO_CLI [unittest options]
+Usage: filesystems_test.py KELPO_CLI [TEST_CLASS[.CASE]...]
 
 Runs as root, or as a user for whom `sudo -n` works; whatever can be set up neither way is
-skipped with its reason. A run is stopped mid-way as in the command-line tests: on a terminal
+skipped with its reason, and the run then exits with 77. A run is stopped mid-way as in the command-line tests: on a terminal
 whose output is suspended (as after Ctrl+S), kelpo-cli blocks at its first progress bar,
 which it draws once its output is begun, and goes on when the output is resumed.
 """
@@ -29,6 +29,10 @@ import termios
 import threading
 import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+
+import unittest_main  # noqa: E402
 
 KELPO_CLI = None  # the program under test, from the command line
 
@@ -746,4 +750,4 @@ if __name__ == "__main__":
     KELPO_CLI = os.path.abspath(sys.argv.pop(1))
     # A run ended by a signal that dumps core (SIGQUIT, SIGXCPU) leaves no core file in its folder.
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
-    unittest.main(verbosity=2)
+    unittest_main.main(sys.argv[1:])

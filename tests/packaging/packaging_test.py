@@ -2,8 +2,9 @@
 manual pages, and the .deb that carries them.
 
 Each test installs the build into its own temporary folder (cmake --install --prefix) and
-checks it with the tools a desktop or Debian uses. Run by ctest, one test class per test, with
-KELPO_BUILD_DIR, KELPO_SOURCE_DIR, KELPO_CMAKE and KELPO_CPACK set (see CMakeLists.txt here).
+checks it with the tools a desktop or Debian uses. Run by ctest, one test class per test
+(`packaging_test.py CLASS`), with KELPO_BUILD_DIR, KELPO_SOURCE_DIR, KELPO_CMAKE and
+KELPO_CPACK set (see CMakeLists.txt here).
 """
 
 import gzip
@@ -12,9 +13,14 @@ import re
 import shutil
 import struct
 import subprocess
+import sys
 import tempfile
 import unittest
 from pathlib import Path
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+
+import unittest_main  # noqa: E402
 
 APP_ID = "net.quillmesh.kelpo"
 MIME_TYPE = "application/x-kelpo-pcf"
@@ -389,4 +395,4 @@ class DebPackage(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    unittest_main.main()

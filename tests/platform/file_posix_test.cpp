@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include <climits>
@@ -525,6 +526,26 @@ TEST(File, OutputGoesWhereItsFolderWentAndLeavesNothingThereWhenInterrupted)
     }
 }
 
+namespace {
+
+// Hides /proc from this process, in a mount namespace of its own; the reason when it cannot.
+// Only the /proc mount is made private, not /: in a chroot / is no mount point of its own.
+std::string HideProc()
+{
+    if (::unshare(CLONE_NEWNS) != 0)
+        return std::string("no mount namespace of its own: ") + std::strerror(errno);
+    if (::access("/proc/self/fd", F_OK) != 0)
+        return "";
+    if (::mount(nullptr, "/proc", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+        return std::string("/proc cannot be covered: ") + std::strerror(errno);
+    return "";
+}
+
+constexpr std::string_view CannotHideProc = "cannot hide /proc: ";
+
+} // namespace
+
 TEST(File, OutputIsMadeWithoutTheRightToLinkByDescriptorAndWithoutProc)
 {
     if (::geteuid() != 0)
@@ -533,18 +554,20 @@ TEST(File, OutputIsMadeWithoutTheRightToLinkByDescriptorAndWithoutProc)
     std::filesystem::create_directory(scratch.Path("shared"));
     ::chmod(scratch.Path("shared").c_str(), 0777);
     const std::string target = scratch.Path("shared/figure.pcf");
-    EXPECT_EQ(FailureTextInChild([&] {
-        if (::unshare(CLONE_NEWNS) != 0
-            || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
-            throw platform::TFailure("cannot hide /proc");
+    const std::string outcome = FailureTextInChild([&] {
+        if (const std::string failure = HideProc(); !failure.empty())
+            throw platform::TFailure(std::string(CannotHideProc) + failure);
         BecomeUnprivileged();
         auto output = platform::TOutputFile::Create(target);
         output.Write(Bytes("figure"));
         output.Commit();
-    }),
-        "no failure");
+    });
+    if (outcome.starts_with(CannotHideProc))
+        GTEST_SKIP() << outcome;
+    ASSERT_EQ(outcome, "no failure");
     EXPECT_EQ(TTempDir::Read(target), "figure");
-    EXPECT_EQ(std::filesystem::directory_iterator(scratch.Path("shared"))->path().filename(),
-        "figure.pcf");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.Path("shared")))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{ "figure.pcf" });
 }

@@ -15,6 +15,10 @@ import subprocess
 import sys
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+
+import unittest_main  # noqa: E402
+
 LINUX_LISTING, WINDOWS_LISTING, WINE_RUN = (os.path.abspath(a) for a in sys.argv[1:4])
 
 # (code page, direction, input): (Linux's answer, Windows' answer)
@@ -53,4 +57,4 @@ class CodePagesMatchLinux(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest_main.main([])

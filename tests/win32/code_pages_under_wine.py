@@ -29,6 +29,7 @@ from kelpo_window import TKelpo, windows_path
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
 from figures import figure_bytes  # noqa: E402
+import unittest_main  # noqa: E402
 
 WINE_RUN, KELPO, WINDOWS_CLI, DRIVE, LINUX_CLI, LOCALES, PREFIX = (
     os.path.abspath(a) for a in sys.argv[1:8])
@@ -226,4 +227,4 @@ class CodePagesUnderWine(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest_main.main([])

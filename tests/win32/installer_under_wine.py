@@ -20,6 +20,10 @@ import unittest
 
 from kelpo_window import TKelpo, windows_path
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+
+import unittest_main  # noqa: E402
+
 WINE_RUN, SETUP, PREFIX, KELPO, KELPO_CLI, DRIVE, UNINSTALL = (
     os.path.abspath(a) for a in sys.argv[1:8])
 
@@ -379,4 +383,4 @@ class InstallerUnderWine(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1] + sys.argv[8:], verbosity=2)
+    unittest_main.main(sys.argv[8:])

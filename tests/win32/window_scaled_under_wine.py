@@ -22,6 +22,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "support"))
 
 from designer_form import DesignerForm  # noqa: E402
 from kelpo_window import TKelpo, windows_bounds, wine_environment  # noqa: E402
+import unittest_main  # noqa: E402
 
 WINE_RUN, KELPO, DRIVE, PREFIX = (os.path.abspath(a) for a in sys.argv[1:5])
 
@@ -122,4 +123,4 @@ class WindowScaledUnderWine(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest_main.main([])
