@@ -13,12 +13,12 @@ import shutil
 import stat
 import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
 from figures import figure_bytes  # noqa: E402
+from scratch import make_scratch  # noqa: E402
 import unittest_main  # noqa: E402
 
 LINUX_CLI, WINDOWS_CLI, WINE_RUN = (os.path.abspath(a) for a in sys.argv[1:4])
@@ -74,7 +74,7 @@ LINUX_UNPRIVILEGED = None
 
 def setUpModule():
     global LINUX_UNPRIVILEGED
-    folder = tempfile.mkdtemp(prefix="kelpo-cli-linux-")
+    folder = make_scratch("kelpo-cli-linux-")
     unittest.addModuleCleanup(shutil.rmtree, folder)
     os.chmod(folder, 0o755)
     copy = os.path.join(folder, os.path.basename(LINUX_CLI))
@@ -85,7 +85,7 @@ def setUpModule():
 
 class CliMatchesLinux(unittest.TestCase):
     def setUp(self):
-        self.root = tempfile.mkdtemp(prefix="kelpo-cli-windows-")
+        self.root = make_scratch("kelpo-cli-windows-")
         os.chmod(self.root, 0o755)
 
     def tearDown(self):

@@ -33,6 +33,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
 import unittest_main  # noqa: E402
+from scratch import make_scratch  # noqa: E402
 
 KELPO_CLI = None  # the program under test, from the command line
 
@@ -249,7 +250,7 @@ class Scratch(unittest.TestCase):
     maxDiff = None
 
     def setUp(self):
-        self.root = tempfile.mkdtemp(prefix="kelpo-filesystems-")
+        self.root = make_scratch("kelpo-filesystems-")
         self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
 
     def folder(self, *parts, under=None):

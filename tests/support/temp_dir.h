@@ -9,6 +9,11 @@
 #include <string>
 #include <string_view>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 // Paths in tests are UTF-8 text, as the file layer takes them on every system; on POSIX systems
 // they are the file system's bytes as they stand, whatever they are.
 inline std::filesystem::path FileSystemPath(std::string_view text)
@@ -30,15 +35,35 @@ inline std::string TextOf(const std::filesystem::path& path)
 #endif
 }
 
+// Where scratch folders are made: the temporary folder, except for root where other users cannot
+// reach into it (a private TMPDIR, as libpam-tmpdir sets): root's tests hand their files to a
+// child without privileges, so theirs go in /tmp then.
+inline std::filesystem::path ScratchBase()
+{
+    const auto temporary = std::filesystem::temp_directory_path();
+#ifndef _WIN32
+    if (::geteuid() != 0)
+        return temporary;
+    for (auto folder = std::filesystem::canonical(temporary);; folder = folder.parent_path()) {
+        struct stat status {};
+        if (::stat(folder.c_str(), &status) != 0 || (status.st_mode & S_IXOTH) == 0)
+            return "/tmp";
+        if (folder == folder.root_path())
+            break;
+    }
+#endif
+    return temporary;
+}
+
 class TTempDir
 {
 public:
     TTempDir()
     {
         std::random_device random;
+        const auto base = ScratchBase();
         for (int attempt = 0; Root.empty(); ++attempt) {
-            const auto candidate = std::filesystem::temp_directory_path()
-                / ("kelpo-test-" + std::to_string(random()));
+            const auto candidate = base / ("kelpo-test-" + std::to_string(random()));
             if (std::filesystem::create_directory(candidate))
                 Root = candidate;
             else if (attempt == 100)
