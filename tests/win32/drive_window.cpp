@@ -424,15 +424,16 @@ bool InMenuMode(HWND main)
 }
 
 // Alt and the key: the menu it opens is shown, as the menu loop shows it, until Escape closes it
-// and Escape again leaves the menu bar.
+// and Escape again leaves the menu bar. The Escapes are typed too: a posted key is handled before
+// input still queued, so the release of Alt could come after them.
 void Mnemonic(HWND main, char key)
 {
     Type(VK_MENU, { static_cast<WORD>(key) });
     const bool opened = WaitFor([main] { return OpenMenu(main) != nullptr; }, "no menu opened");
     std::printf("Opened|%d\n", opened ? 1 : 0);
-    Post(OpenMenu(main), VK_ESCAPE);
+    Type(VK_ESCAPE, {});
     WaitFor([main] { return OpenMenu(main) == nullptr; }, "the menu stays open");
-    Post(main, VK_ESCAPE);
+    Type(VK_ESCAPE, {});
     WaitFor([main] { return !InMenuMode(main); }, "the menu bar keeps the keyboard");
     WaitUntilHandled(main);
 }
