@@ -1,5 +1,5 @@
-// The build's layering check on project trees made for the purpose: a Qt include is refused
-// everywhere but in ui/ and its tests.
+// The build's layering check on project trees made for the purpose: a layer includes only the
+// layers below it, Qt only in ui/ and its tests, the Windows API only in *_win32 files.
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ TCheck CheckTree(const TFiles& files)
 {
     TTempDir tree;
     for (const char* folder :
-        { "platform", "names", "engine", "form", "ui", "cli", "tests", "bench" })
+        { "platform", "names", "engine", "form", "ui", "win32", "cli", "tests", "bench" })
         tree.Write(std::string(folder) + "/CMakeLists.txt", "");
     for (const auto& [path, content] : files)
         tree.Write(path, "// A file of the project.\n" + content + "\n");
@@ -73,14 +73,52 @@ TEST(CheckLayers, RefusesQtIncludeOutsideUi)
 
     SCOPED_TRACE("a new folder of the build");
     const TCheck check = CheckTree(
-        { { "win32/CMakeLists.txt", "" }, { "win32/main_window.cpp", "#include <QObject>" } });
+        { { "web/CMakeLists.txt", "" }, { "web/entry.cpp", "#include <QObject>" } });
     EXPECT_NE(check.Status, 0);
-    EXPECT_NE(check.Output.find("win32/main_window.cpp: "), std::string::npos) << check.Output;
+    EXPECT_NE(check.Output.find("web/entry.cpp: "), std::string::npos) << check.Output;
 }
 
-TEST(CheckLayers, AllowsQtInUiAndItsTestsAndBenchmarksAndOtherIncludesEverywhere)
+TEST(CheckLayers, RefusesAnIncludeOfALayerAboveOrBeside)
+{
+    struct TCase
+    {
+        const char* File;
+        const char* Line;
+    };
+    const TCase cases[] = {
+        { "names/name_text.cpp", "#include \"engine/conversion.h\"" },
+        { "names/name_text.cpp", "#include \"form/form_view.h\"" },
+        { "platform/file.cpp", "#include \"names/name_text.h\"" },
+        { "engine/conversion.h", "#  include \"form/KelpoMain.h\"" },
+        { "form/KelpoMain.cpp", "#include \"ui/main_window.h\"" },
+        { "form/dialogs.cpp", "#include \"cli/console_view.h\"" },
+        { "ui/main_window.cpp", "#include \"win32/control_text.h\"" },
+        { "win32/main_window.cpp", "#include \"ui/qt_text.h\"" },
+        { "cli/main.cpp", "#include \"form/dialogs.h\"" },
+        { "engine/conversion.cpp", "#include <windows.h>" },
+        { "form/KelpoMain.cpp", "#include <shellapi.h>" },
+        { "platform/file.cpp", "#include <wincodec.h>" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + ": " + c.Line);
+        const TCheck check = CheckTree({ { c.File, c.Line } });
+        EXPECT_NE(check.Status, 0);
+        EXPECT_NE(check.Output.find(std::string(c.File) + ": "), std::string::npos) << check.Output;
+    }
+}
+
+TEST(CheckLayers, AllowsTheLayersBelowQtInUiAndTheWindowsApiInItsOwnFiles)
 {
     const TCheck check = CheckTree({
+        { "names/seed_name.cpp", "#include \"names/seed_name.h\"\n#include \"platform/code_page.h\"" },
+        { "engine/conversion.cpp", "#include \"names/partner_names.h\"" },
+        { "form/KelpoMain.cpp", "#include \"engine/conversion.h\"\n#include \"platform/feedback.h\"" },
+        { "ui/main.cpp", "#include \"form/KelpoMain.h\"\n#include \"names/name_text.h\"" },
+        { "win32/main_window.cpp", "#include \"form/window_description.h\"\n#include <windows.h>" },
+        { "cli/main.cpp", "#include \"engine/conversion.h\"\n#include \"platform/console.h\"" },
+        { "platform/file_win32.cpp", "#include <windows.h>\n#include <shellapi.h>" },
+        { "platform/utf16_win32.h", "#include <windows.h>" },
+        { "tests/engine/conversion_test.cpp", "#include \"form/KelpoMain.h\"\n#include \"cli/console_view.h\"" },
         { "ui/main_window.cpp", "#include <QWidget>\n#include \"ui_KelpoMain.h\"" },
         { "ui/qt_text.h", "#include <QString>" },
         { "tests/ui/main_window_test.cpp", "#include <QTest>" },
