@@ -18,37 +18,19 @@
 
 namespace {
 
-class TQuietRunView : public engine::TRunView
+class TQuietProgress : public engine::TRunProgress
 {
 public:
-    int Notices = 0;
-    int OtherNotices = 0;
-
-    void Notice(std::string_view text) override
-    {
-        ++Notices;
-        if (text != engine::ConversionCompleteText) {
-            ++OtherNotices;
-            std::fprintf(stderr, "engine_bench: notice \"%.*s\"\n", static_cast<int>(text.size()),
-                text.data());
-        }
-    }
-    platform::TPromptAnswer OverwritePrompt(std::string_view) override
-    {
-        return platform::TPromptAnswer::Yes;
-    }
-    void AlertBeep() override { }
-    void HideArrows() override { }
-    void DisableConvert() override { }
     void ShowProgress(bool) override { }
     void SetProgress(int) override { }
 };
 
 bool Run(const engine::TRunRequest& request)
 {
-    TQuietRunView view;
+    TQuietProgress progress;
+    engine::TRunOutcome outcome;
     try {
-        engine::RunConversion(request, view);
+        outcome = engine::RunConversion(request, progress);
     } catch (const platform::TFailure& failure) {
         std::fprintf(stderr, "engine_bench: %s%s%s\n", failure.what(),
             failure.Path().empty() ? "" : ": ", failure.Path().c_str());
@@ -57,9 +39,11 @@ bool Run(const engine::TRunRequest& request)
         std::fprintf(stderr, "engine_bench: %s\n", error.what());
         return false;
     }
-    if (view.Notices == 0)
-        std::fprintf(stderr, "engine_bench: warning: no \"Conversion Complete\" notice\n");
-    return view.OtherNotices == 0;
+    if (outcome != engine::TRunOutcome::Completed)
+        std::fprintf(stderr, "engine_bench: the run did not complete: %s\n",
+            outcome == engine::TRunOutcome::WrongSeed ? engine::WrongSeedFileText
+                                                      : engine::InvalidPcfFormatText);
+    return outcome == engine::TRunOutcome::Completed;
 }
 
 engine::TRunRequest EncodeRequest(std::string seed, std::string figure, std::string diff)

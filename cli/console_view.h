@@ -1,4 +1,4 @@
-// The conversion run's view for the command line: a progress bar on standard error, if any.
+// The conversion run's progress on the command line: a bar on standard error, if any.
 #pragma once
 
 #include "engine/conversion.h"
@@ -14,7 +14,7 @@ inline constexpr std::uintmax_t ProgressBarThreshold = 4 * 1024 * 1024;
 // standard error is a terminal, so that logs and pipes never receive one.
 bool WantsProgressBar(std::uintmax_t inputBytes);
 
-class TConsoleView : public engine::TRunView
+class TConsoleView : public engine::TRunProgress
 {
 public:
     explicit TConsoleView(bool drawsProgress);
@@ -23,17 +23,6 @@ public:
     TConsoleView(const TConsoleView&) = delete;
     TConsoleView& operator=(const TConsoleView&) = delete;
 
-    // Silent: the run's outcome tells the caller what happened.
-    void Notice(std::string_view) override { }
-    // Never asked: -f is the answer given before the run. Standard input is never read.
-    platform::TPromptAnswer OverwritePrompt(std::string_view) override
-    {
-        return platform::TPromptAnswer::Cancel;
-    }
-    // Silent: a command line tool does not beep.
-    void AlertBeep() override { }
-    void HideArrows() override { }
-    void DisableConvert() override { }
     // Hiding clears the bar's line.
     void ShowProgress(bool visible) override;
     // Redraws the bar when the percentage differs from the one shown.

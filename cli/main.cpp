@@ -221,8 +221,8 @@ void Encode(const TArguments& arguments)
     request.SeedNameCodePage = arguments.CodePage;
     request.ExistingOutput = ExistingOutputFor(arguments);
     engine::CheckOutput(request);
-    cli::TConsoleView view(cli::WantsProgressBar(SizeOf(seed) + SizeOf(figure)));
-    ThrowUnlessCompleted(engine::RunConversion(request, view), request);
+    cli::TConsoleView progress(cli::WantsProgressBar(SizeOf(seed) + SizeOf(figure)));
+    ThrowUnlessCompleted(engine::RunConversion(request, progress), request);
     if (arguments.Verbose)
         PrintSummary("encoded", figure, seed, difference);
 }
@@ -243,8 +243,8 @@ void Decode(const TArguments& arguments)
     // As when the window is given a difference file, its header is read first; the run then
     // checks the seed's name against it and reads the data through the same open.
     auto opened = OpenDifferenceFileOrFail(difference);
-    cli::TConsoleView view(cli::WantsProgressBar(SizeOf(seed) + SizeOf(difference)));
-    ThrowUnlessCompleted(engine::RunDecode(request, std::move(opened), view), request);
+    cli::TConsoleView progress(cli::WantsProgressBar(SizeOf(seed) + SizeOf(difference)));
+    ThrowUnlessCompleted(engine::RunDecode(request, std::move(opened), progress), request);
     if (arguments.Verbose)
         PrintSummary("decoded", difference, seed, request.NewFile);
 }

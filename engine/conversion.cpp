@@ -22,8 +22,9 @@ namespace {
 
 using TBlock = std::array<unsigned char, BlockSize>;
 
-// Blocks A, B and O of the format, BufferBlocks of each. The inputs are read straight into the
-// first two and the output is written straight from the third. They are members of one object so
+// The seed's blocks, those of the other input (the figure, or the difference file) and those of
+// the result, BufferBlocks of each. The inputs are read straight into the first two and the
+// output is written straight from the third. They are members of one object so
 // that the compiler sees they never overlap and vectorises the combine without checking.
 struct TRunBuffers
 {
@@ -137,19 +138,15 @@ namespace {
 
 // The run of both directions; a Decode given its difference file already open reads it there.
 TRunOutcome Convert(
-    const TRunRequest& request, std::optional<TDifferenceFile> opened, TRunView& view)
+    const TRunRequest& request, std::optional<TDifferenceFile> opened, TRunProgress& progress)
 {
     const bool decode = request.DecodeMode;
     const std::string& recordedSeedName = opened ? opened->Header.SeedName : request.Originalseed;
 
-    if (decode && !names::SeedNameMatches(SeedNameOf(request.SeedFile), recordedSeedName)) {
-        view.DisableConvert();
-        view.AlertBeep();
-        view.Notice(WrongSeedFileText);
+    if (decode && !names::SeedNameMatches(SeedNameOf(request.SeedFile), recordedSeedName))
         return TRunOutcome::WrongSeed;
-    }
 
-    view.HideArrows();
+    progress.ConversionBegins();
     const std::string seedName = names::RecordedSeedName(SeedNameOf(request.SeedFile),
         request.SeedNameCodePage.value_or(platform::UserAnsiCodePage()));
     if (!decode && seedName.find(static_cast<char>(PcfLineEnd)) != std::string::npos)
@@ -181,11 +178,8 @@ TRunOutcome Convert(
         runBlocks = opened->Header.BlockCount;
     } else if (decode) {
         const auto header = ReadPcfHeader(partnerInput);
-        if (!header) {
-            view.AlertBeep();
-            view.Notice(InvalidPcfFormatText);
+        if (!header)
             return TRunOutcome::NotADifferenceFile;
-        }
         runBlocks = header->BlockCount;
     }
 
@@ -207,31 +201,30 @@ TRunOutcome Convert(
             if (!CombineBlock(*buffers, i))
                 throw platform::TFailure(platform::RangeCheckErrorText, partnerPath);
             length += std::max(nA, nB);
-            view.ShowProgress(true);
-            view.SetProgress(k * 100 / runBlocks);
+            progress.ShowProgress(true);
+            progress.SetProgress(k * 100 / runBlocks);
         }
         resultOutput.Write(BytesOf(buffers->Result, blocks).first(length));
     }
 
-    view.ShowProgress(false);
+    progress.ShowProgress(false);
     seedInput.Close();
     partnerInput.Close();
     resultOutput.Commit();
-    view.AlertBeep();
-    view.Notice(ConversionCompleteText);
     return TRunOutcome::Completed;
 }
 
 } // namespace
 
-TRunOutcome RunConversion(const TRunRequest& request, TRunView& view)
+TRunOutcome RunConversion(const TRunRequest& request, TRunProgress& progress)
 {
-    return Convert(request, std::nullopt, view);
+    return Convert(request, std::nullopt, progress);
 }
 
-TRunOutcome RunDecode(const TRunRequest& request, TDifferenceFile difference, TRunView& view)
+TRunOutcome RunDecode(
+    const TRunRequest& request, TDifferenceFile difference, TRunProgress& progress)
 {
-    return Convert(request, std::move(difference), view);
+    return Convert(request, std::move(difference), progress);
 }
 
 } // namespace engine

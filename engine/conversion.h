@@ -2,7 +2,6 @@
 #pragma once
 
 #include "engine/pcf_format.h"
-#include "platform/feedback.h"
 #include "platform/file.h"
 
 #include <optional>
@@ -36,18 +35,19 @@ struct TRunRequest
     platform::TExistingTarget ExistingOutput = platform::TExistingTarget::Replace;
 };
 
-// The window effects of a run, besides notices and beeps.
-class TRunView : public platform::TFeedback
+// What a run tells while it goes; how it ends it returns.
+class TRunProgress
 {
 public:
-    virtual void HideArrows() = 0;
-    virtual void DisableConvert() = 0;
+    virtual ~TRunProgress() = default;
+    // The seed is accepted, and the run opens its files. Only a window marks this.
+    virtual void ConversionBegins() { }
     virtual void ShowProgress(bool visible) = 0;
     virtual void SetProgress(int percent) = 0; // 0..100
 };
 
-// How a run ended when it did not fail (a failure throws); the run also shows it, with a beep and
-// its notice.
+// How a run ended when it did not fail (a failure throws). The run shows nothing of it: what the
+// caller tells the user of each outcome is the caller's.
 enum class TRunOutcome { Completed, WrongSeed, NotADifferenceFile };
 
 // Fails with platform::TFailure when the run's output could not be written where the request
@@ -56,18 +56,19 @@ enum class TRunOutcome { Completed, WrongSeed, NotADifferenceFile };
 void CheckOutput(const TRunRequest& request);
 
 // Decode when request.DecodeMode is set, Encode otherwise. A seed of another name than the one
-// recorded ("Wrong Seed File") and a file that is no difference file ("Invalid PCF Format") end
-// the run with a beep and a notice, and their outcome; a failing file operation, a
+// recorded (WrongSeed, "Wrong Seed File") and a file that is no difference file
+// (NotADifferenceFile, "Invalid PCF Format") end the run with their outcome; a failing file operation, a
 // difference byte outside 0..255, a difference file cut short, an input that shrinks or changes
 // while it is read, an output that fails CheckOutput, or (Encode) a seed whose name holds a
 // carriage return, which its line in the header could not carry, or a difference file that
 // would exceed the 32-bit range Decode reads ("Range check error"), throws platform::TFailure.
 // The output appears, complete and on the disk, only when the run succeeds; otherwise the
 // target keeps what it held.
-TRunOutcome RunConversion(const TRunRequest& request, TRunView& view);
+TRunOutcome RunConversion(const TRunRequest& request, TRunProgress& progress);
 
 // Decode from a difference file already open: the seed's name is checked against the name its
 // header records, and the data is read through the same open. Otherwise as RunConversion.
-TRunOutcome RunDecode(const TRunRequest& request, TDifferenceFile difference, TRunView& view);
+TRunOutcome RunDecode(
+    const TRunRequest& request, TDifferenceFile difference, TRunProgress& progress);
 
 } // namespace engine

@@ -245,7 +245,7 @@ engine::TRunRequest TForm1::CurrentRequest() const
 
 void TForm1::ConvertButtonClick()
 {
-    Guarded([this] { engine::RunConversion(CurrentRequest(), *this); });
+    Guarded([this] { ShowOutcome(engine::RunConversion(CurrentRequest(), *this)); });
 }
 
 void TForm1::ExitButtonClick()
@@ -263,13 +263,11 @@ void TForm1::About1Click()
     Guarded([this] { Dialogs.Notice(AboutText); });
 }
 
-void TForm1::HideArrows()
+void TForm1::ConversionBegins()
 {
     View.SetVisible(TIndicator::UpArrers, false);
     View.SetVisible(TIndicator::DnArrers, false);
 }
-
-void TForm1::DisableConvert() { SetEnabled(TButton::ConvertButton, false); }
 
 void TForm1::ShowProgress(bool visible)
 {
@@ -287,13 +285,24 @@ void TForm1::SetProgress(int percent)
     View.SetProgress(percent);
 }
 
-void TForm1::Notice(std::string_view text) { Dialogs.Notice(text); }
-
-platform::TPromptAnswer TForm1::OverwritePrompt(std::string_view question)
+void TForm1::ShowOutcome(engine::TRunOutcome outcome)
 {
-    return Dialogs.OverwritePrompt(question);
+    switch (outcome) {
+    case engine::TRunOutcome::Completed:
+        Dialogs.AlertBeep();
+        Dialogs.Notice(engine::ConversionCompleteText);
+        break;
+    case engine::TRunOutcome::WrongSeed:
+        // Another seed must be chosen before Convert can run again.
+        SetEnabled(TButton::ConvertButton, false);
+        Dialogs.AlertBeep();
+        Dialogs.Notice(engine::WrongSeedFileText);
+        break;
+    case engine::TRunOutcome::NotADifferenceFile:
+        Dialogs.AlertBeep();
+        Dialogs.Notice(engine::InvalidPcfFormatText);
+        break;
+    }
 }
-
-void TForm1::AlertBeep() { Dialogs.AlertBeep(); }
 
 } // namespace form

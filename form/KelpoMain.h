@@ -13,7 +13,7 @@
 
 namespace form {
 
-class TForm1 : private engine::TRunView
+class TForm1 : private engine::TRunProgress
 {
 public:
     // A form over a view in which no function is selected; it changes the view first in
@@ -65,14 +65,11 @@ private:
     template <typename Body>
     void Guarded(Body&& body);
 
-    // What a conversion run does to the window.
-    void HideArrows() override;
-    void DisableConvert() override;
+    // What a conversion run shows in the window while it goes, and once it has ended.
+    void ConversionBegins() override;
     void ShowProgress(bool visible) override;
     void SetProgress(int percent) override;
-    void Notice(std::string_view text) override;
-    platform::TPromptAnswer OverwritePrompt(std::string_view question) override;
-    void AlertBeep() override;
+    void ShowOutcome(engine::TRunOutcome outcome);
 
     TFormView& View;
     TDialogs& Dialogs;

@@ -4,7 +4,7 @@
 #include "engine/pcf_format.h"
 #include "platform/code_page.h"
 #include "support/child_process.h"
-#include "support/fake_run_view.h"
+#include "support/fake_run_progress.h"
 #include "support/seed_name_cases.h"
 #include "support/temp_dir.h"
 #include "support/text_fixture.h"
@@ -212,8 +212,8 @@ TEST_F(CliTest, RoundTripRebuildsTheFigureAndWritesTheEnginesDifferenceFile)
         direct.SeedFile = scratch.Path("seed.obj");
         direct.NewFile = scratch.Path("figure.obj");
         direct.DiffFile = scratch.Path("direct.pcf");
-        TFakeRunView view;
-        engine::RunConversion(direct, view);
+        TFakeRunProgress progress;
+        engine::RunConversion(direct, progress);
         EXPECT_EQ(TTempDir::Read(scratch.Path("round.pcf")), TTempDir::Read(direct.DiffFile));
 
         const TCliRun decode

@@ -1,9 +1,9 @@
-// Encode and Decode runs on real files: lengths, round trips, notices, effects and failures.
+// Encode and Decode runs on real files: lengths, round trips, outcomes, progress and failures.
 #include "engine/conversion.h"
 #include "engine/pcf_format.h"
 #include "platform/code_page.h"
 #include "platform/failure.h"
-#include "support/fake_run_view.h"
+#include "support/fake_run_progress.h"
 #include "support/seed_name_cases.h"
 #include "support/temp_dir.h"
 #include "support/text_fixture.h"
@@ -67,7 +67,7 @@ class ConversionTest : public ::testing::Test
 {
 protected:
     TTempDir Scratch;
-    TFakeRunView View;
+    TFakeRunProgress Progress;
 
     engine::TRunRequest EncodeRequest(const std::string& seed, const std::string& figure,
         const std::string& difference = "figure.pcf") const
@@ -95,7 +95,7 @@ protected:
     std::string FailureText(const engine::TRunRequest& request)
     {
         try {
-            engine::RunConversion(request, View);
+            engine::RunConversion(request, Progress);
         } catch (const platform::TFailure& failure) {
             return failure.what();
         }
@@ -144,7 +144,7 @@ TEST_F(ConversionTest, RoundTripsKeepTheFormatsLengths)
         const std::string figure = c.Identical ? seed : Text(c.FigureLength, 2);
 
         const auto encode = EncodeRequest(seed, figure);
-        engine::RunConversion(encode, View);
+        engine::RunConversion(encode, Progress);
         const std::string difference = TTempDir::Read(encode.DiffFile);
         const int headerLength = engine::PcfHeaderLength("seed.obj");
         ASSERT_GE(difference.size(), static_cast<std::size_t>(headerLength));
@@ -157,7 +157,7 @@ TEST_F(ConversionTest, RoundTripsKeepTheFormatsLengths)
             EXPECT_EQ(data, std::string(seed.size(), '\x7F'));
         }
 
-        engine::RunConversion(DecodeRequest(encode.DiffFile), View);
+        engine::RunConversion(DecodeRequest(encode.DiffFile), Progress);
         const std::string rebuilt = TTempDir::Read(Scratch.Path("rebuilt.obj"));
         ASSERT_EQ(rebuilt.size(), c.DecodedLength);
         EXPECT_EQ(Mismatch(rebuilt.substr(0, figure.size()), figure), "none");
@@ -169,22 +169,23 @@ TEST_F(ConversionTest, RoundTripsKeepTheFormatsLengths)
 
 TEST_F(ConversionTest, ThreeBlockRunReportsProgressThenCompletes)
 {
-    engine::RunConversion(EncodeRequest(Text(30000, 1), Text(25000, 2)), View);
-    EXPECT_EQ(View.Events,
-        (TEvents{ "hide-arrows", "show-progress", "progress 33", "progress 66", "progress 100",
-            "hide-progress", "beep", "notice Conversion Complete" }));
+    EXPECT_EQ(engine::RunConversion(EncodeRequest(Text(30000, 1), Text(25000, 2)), Progress),
+        engine::TRunOutcome::Completed);
+    EXPECT_EQ(Progress.Events,
+        (TEvents{ "begins", "show-progress", "progress 33", "progress 66", "progress 100",
+            "hide-progress" }));
 }
 
 TEST_F(ConversionTest, ProgressMovesWithEveryBlockAcrossBuffers)
 {
     constexpr int blocks = 250;
     engine::RunConversion(
-        EncodeRequest(Text(blocks * 10000, 1), Text(blocks * 10000 - 1, 2)), View);
-    TEvents expected{ "hide-arrows", "show-progress" };
+        EncodeRequest(Text(blocks * 10000, 1), Text(blocks * 10000 - 1, 2)), Progress);
+    TEvents expected{ "begins", "show-progress" };
     for (int k = 1; k <= blocks; ++k)
         expected.push_back("progress " + std::to_string(k * 100 / blocks));
-    expected.insert(expected.end(), { "hide-progress", "beep", "notice Conversion Complete" });
-    EXPECT_EQ(View.Events, expected);
+    expected.push_back("hide-progress");
+    EXPECT_EQ(Progress.Events, expected);
 }
 
 TEST_F(ConversionTest, RangeRuleHoldsAtItsEdgesAnywhereInARun)
@@ -208,7 +209,7 @@ TEST_F(ConversionTest, RangeRuleHoldsAtItsEdgesAnywhereInARun)
         figure[j * 1999] = static_cast<char>(inRange[j].Second);
     }
     const auto request = EncodeRequest(seed, figure, "in-range.pcf");
-    engine::RunConversion(request, View);
+    engine::RunConversion(request, Progress);
     EXPECT_EQ(Mismatch(TTempDir::Read(request.DiffFile).substr(engine::PcfHeaderLength("seed.obj")),
                   ExpectedData(seed, figure)),
         "none");
@@ -234,7 +235,7 @@ TEST_F(ConversionTest, RangeRuleHoldsAtItsEdgesAnywhereInARun)
 TEST_F(ConversionTest, SeedNameCheckIsExactCaseSensitiveAndIgnoresTheFolder)
 {
     const auto encode = EncodeRequest("v 1 2 3\n", "v 1 2 4\n");
-    engine::RunConversion(encode, View);
+    engine::RunConversion(encode, Progress);
     Scratch.Write("elsewhere/seed.obj", "v 1 2 3\n");
     Scratch.Write("Seed.obj", "v 1 2 3\n");
 
@@ -250,17 +251,17 @@ TEST_F(ConversionTest, SeedNameCheckIsExactCaseSensitiveAndIgnoresTheFolder)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.SeedFile);
-        View.Events.clear();
+        Progress.Events.clear();
         auto decode = DecodeRequest(encode.DiffFile);
         decode.SeedFile = Scratch.Path(c.SeedFile);
         std::filesystem::remove(decode.NewFile);
-        engine::RunConversion(decode, View);
+        const engine::TRunOutcome outcome = engine::RunConversion(decode, Progress);
         if (c.Accepted) {
-            EXPECT_EQ(View.Events.back(), "notice Conversion Complete");
+            EXPECT_EQ(outcome, engine::TRunOutcome::Completed);
             EXPECT_EQ(TTempDir::Read(decode.NewFile), "v 1 2 4\n");
         } else {
-            EXPECT_EQ(
-                View.Events, (TEvents{ "disable-convert", "beep", "notice Wrong Seed File" }));
+            EXPECT_EQ(outcome, engine::TRunOutcome::WrongSeed);
+            EXPECT_EQ(Progress.Events, TEvents{}) << "a run began against the wrong seed";
             EXPECT_FALSE(std::filesystem::exists(decode.NewFile)) << "a file was touched";
         }
     }
@@ -284,7 +285,7 @@ TEST_F(ConversionTest, SeedNameIsRecordedInTheUsersCodePageAndAcceptsItsSeedsAtD
             const TUserLocale user(c.Locale);
             if (!user.InEffect())
                 continue;
-            engine::RunConversion(encode, View);
+            engine::RunConversion(encode, Progress);
         }
         EXPECT_EQ(TTempDir::Read(encode.DiffFile).substr(56, c.Recorded.size() + 2),
             c.Recorded + "\r\x1A");
@@ -295,7 +296,7 @@ TEST_F(ConversionTest, SeedNameIsRecordedInTheUsersCodePageAndAcceptsItsSeedsAtD
                 SCOPED_TRACE(name);
                 if (!FileSystemHolds(name))
                     continue;
-                View.Events.clear();
+                Progress.Events.clear();
                 engine::TRunRequest decode;
                 decode.DecodeMode = true;
                 decode.SeedFile = scratch.Write("seeds/" + name, "v 1 2 3\n");
@@ -303,13 +304,13 @@ TEST_F(ConversionTest, SeedNameIsRecordedInTheUsersCodePageAndAcceptsItsSeedsAtD
                 decode.NewFile = scratch.Path("rebuilt.obj");
                 decode.Originalseed = SeedNameInHeader(encode.DiffFile);
                 std::filesystem::remove(decode.NewFile);
-                engine::RunConversion(decode, View);
+                const engine::TRunOutcome outcome = engine::RunConversion(decode, Progress);
                 if (accepted) {
-                    EXPECT_EQ(View.Events.back(), "notice Conversion Complete");
+                    EXPECT_EQ(outcome, engine::TRunOutcome::Completed);
                     EXPECT_EQ(TTempDir::Read(decode.NewFile), "v 1 2 4\n");
                 } else {
-                    EXPECT_EQ(View.Events,
-                        (TEvents{ "disable-convert", "beep", "notice Wrong Seed File" }));
+                    EXPECT_EQ(outcome, engine::TRunOutcome::WrongSeed);
+                    EXPECT_EQ(Progress.Events, TEvents{});
                     EXPECT_FALSE(std::filesystem::exists(decode.NewFile));
                 }
             }
@@ -333,7 +334,7 @@ TEST_F(ConversionTest, SeedNameIsRecordedInTheCodePageTheRequestNames)
         encode.NewFile = scratch.Write("figure.obj", "v 1 2 4\n");
         encode.DiffFile = scratch.Path("figure.pcf");
         encode.SeedNameCodePage = platform::AnsiCodePageOfLocale(c.Locale);
-        engine::RunConversion(encode, View);
+        engine::RunConversion(encode, Progress);
         EXPECT_EQ(TTempDir::Read(encode.DiffFile).substr(56, c.Recorded.size() + 2),
             c.Recorded + "\r\x1A");
     }
@@ -353,9 +354,7 @@ TEST_F(ConversionTest, DifferenceFilesMadeInEveryCodePageDecodeAgainstTheUtf8Nam
         decode.DiffFile = handMade;
         decode.NewFile = scratch.Path("rebuilt.obj");
         decode.Originalseed = SeedNameInHeader(handMade);
-        View.Events.clear();
-        engine::RunConversion(decode, View);
-        EXPECT_EQ(View.Events.back(), "notice Conversion Complete");
+        EXPECT_EQ(engine::RunConversion(decode, Progress), engine::TRunOutcome::Completed);
         EXPECT_EQ(TTempDir::Read(decode.NewFile), WindowsFigureContent);
     }
 }
@@ -373,8 +372,7 @@ TEST_F(ConversionTest, WindowsDifferenceFileDecodesAgainstTheUtf8NamedSeed)
     decode.DiffFile = windowsMade;
     decode.NewFile = Scratch.Path("rebuilt.obj");
     decode.Originalseed = SeedNameInHeader(windowsMade);
-    engine::RunConversion(decode, View);
-    EXPECT_EQ(View.Events.back(), "notice Conversion Complete");
+    EXPECT_EQ(engine::RunConversion(decode, Progress), engine::TRunOutcome::Completed);
     EXPECT_EQ(TTempDir::Read(decode.NewFile), WindowsFigureContent);
 
     // Made here, the same difference file is byte for byte the one made on Windows.
@@ -383,7 +381,7 @@ TEST_F(ConversionTest, WindowsDifferenceFileDecodesAgainstTheUtf8NamedSeed)
     encode.SeedFile = seed;
     encode.NewFile = figure;
     encode.DiffFile = Scratch.Path("here.pcf");
-    engine::RunConversion(encode, View);
+    engine::RunConversion(encode, Progress);
     EXPECT_EQ(TTempDir::Read(encode.DiffFile), WindowsDifference());
 }
 
@@ -417,39 +415,40 @@ TEST_F(ConversionTest, WrongSignatureEndsDecodeWithNoticeAndNoOutput)
     Scratch.Write("seed.obj", "v 1 2 3\n");
     const std::string difference = Scratch.Write("figure.pcf", "PCF1.1 is not our format\r");
     const std::string existing = Scratch.Write("rebuilt.obj", "the user's earlier file");
-    engine::RunConversion(DecodeRequest(difference), View);
-    EXPECT_EQ(View.Events, (TEvents{ "hide-arrows", "beep", "notice Invalid PCF Format" }));
+    EXPECT_EQ(engine::RunConversion(DecodeRequest(difference), Progress),
+        engine::TRunOutcome::NotADifferenceFile);
+    EXPECT_EQ(Progress.Events, (TEvents{ "begins" }));
     EXPECT_EQ(TTempDir::Read(existing), "the user's earlier file");
 
-    View.Events.clear();
-    engine::RunConversion(DecodeRequest(difference, "new.obj"), View);
+    Progress.Events.clear();
+    engine::RunConversion(DecodeRequest(difference, "new.obj"), Progress);
     EXPECT_FALSE(std::filesystem::exists(Scratch.Path("new.obj")));
 }
 
 TEST_F(ConversionTest, RunTellsHowItEnded)
 {
     const auto encode = EncodeRequest(Text(15000, 1), Text(12000, 2));
-    EXPECT_EQ(engine::RunConversion(encode, View), engine::TRunOutcome::Completed);
-    EXPECT_EQ(engine::RunConversion(DecodeRequest(encode.DiffFile), View),
+    EXPECT_EQ(engine::RunConversion(encode, Progress), engine::TRunOutcome::Completed);
+    EXPECT_EQ(engine::RunConversion(DecodeRequest(encode.DiffFile), Progress),
         engine::TRunOutcome::Completed);
     auto otherSeed = DecodeRequest(encode.DiffFile);
     otherSeed.Originalseed = "other.obj";
-    EXPECT_EQ(engine::RunConversion(otherSeed, View), engine::TRunOutcome::WrongSeed);
+    EXPECT_EQ(engine::RunConversion(otherSeed, Progress), engine::TRunOutcome::WrongSeed);
     const std::string notADifference = Scratch.Write("other.pcf", "PCF1.1 is not our format\r");
-    EXPECT_EQ(engine::RunConversion(DecodeRequest(notADifference, "new.obj"), View),
+    EXPECT_EQ(engine::RunConversion(DecodeRequest(notADifference, "new.obj"), Progress),
         engine::TRunOutcome::NotADifferenceFile);
 
     auto renamedSeed = DecodeRequest(encode.DiffFile, "again.obj");
     renamedSeed.SeedFile = Scratch.Write("renamed.obj", Text(15000, 1));
     EXPECT_EQ(
-        engine::RunDecode(renamedSeed, engine::OpenDifferenceFile(encode.DiffFile).value(), View),
+        engine::RunDecode(renamedSeed, engine::OpenDifferenceFile(encode.DiffFile).value(), Progress),
         engine::TRunOutcome::WrongSeed);
 }
 
 TEST_F(ConversionTest, TruncatedDifferenceFileIsReadBeyondEndOfFile)
 {
     const auto encode = EncodeRequest(Text(5000, 1), Text(2500000, 2));
-    engine::RunConversion(encode, View);
+    engine::RunConversion(encode, Progress);
     const std::string whole = TTempDir::Read(encode.DiffFile);
     const std::size_t header = engine::PcfHeaderLength("seed.obj");
 
@@ -474,14 +473,14 @@ TEST_F(ConversionTest, TruncatedDifferenceFileIsReadBeyondEndOfFile)
     }
 
     const std::string lastByteOnly = Scratch.Write("short.pcf", whole.substr(0, header + 2490001));
-    engine::RunConversion(DecodeRequest(lastByteOnly), View);
+    engine::RunConversion(DecodeRequest(lastByteOnly), Progress);
     EXPECT_EQ(TTempDir::Read(Scratch.Path("rebuilt.obj")).size(), 2490001u);
 }
 
 TEST_F(ConversionTest, FailuresAreFoundInBlockOrder)
 {
     const auto encode = EncodeRequest(Text(2500000, 1), Text(2500000, 2));
-    engine::RunConversion(encode, View);
+    engine::RunConversion(encode, Progress);
     const std::string whole = TTempDir::Read(encode.DiffFile);
     const std::size_t header = engine::PcfHeaderLength("seed.obj");
 
@@ -514,7 +513,7 @@ TEST_F(ConversionTest, FailuresAreFoundInBlockOrder)
 TEST_F(ConversionTest, RunNeverPutsItsOutputInPlaceOfOneOfItsInputs)
 {
     const auto encode = EncodeRequest(Text(5000, 1), Text(6000, 2));
-    engine::RunConversion(encode, View);
+    engine::RunConversion(encode, Progress);
     std::filesystem::create_hard_link(encode.NewFile, Scratch.Path("figure-link.obj"));
     struct TCase
     {
@@ -539,9 +538,9 @@ TEST_F(ConversionTest, RunNeverPutsItsOutputInPlaceOfOneOfItsInputs)
     const std::string difference = TTempDir::Read(encode.DiffFile);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
-        View.Events.clear();
+        Progress.Events.clear();
         EXPECT_EQ(FailureText(c.Request), c.Text);
-        EXPECT_EQ(View.Events, (TEvents{ "hide-arrows" }));
+        EXPECT_EQ(Progress.Events, (TEvents{ "begins" }));
         EXPECT_EQ(Scratch.Listing(), before);
         EXPECT_EQ(TTempDir::Read(encode.SeedFile), seed);
         EXPECT_EQ(TTempDir::Read(encode.DiffFile), difference);
@@ -580,14 +579,14 @@ TEST_F(ConversionTest, InputThatChangesWhileReadFailsAndLeavesNothing)
         SCOPED_TRACE(c.Label);
         // Larger than what the file layer takes from a file at once.
         const auto encode = EncodeRequest(Text(3'000'000, 1), Text(3'000'000, 2));
-        engine::RunConversion(encode, View);
+        engine::RunConversion(encode, Progress);
         auto request = c.Decode ? DecodeRequest(encode.DiffFile) : encode;
         if (!c.Decode)
             request.DiffFile = Scratch.Path("new.pcf");
         const std::string before = Scratch.Listing();
         const std::string changing = Scratch.Path(c.Changing);
         bool changed = false;
-        View.DuringRun = [&](int) {
+        Progress.DuringRun = [&](int) {
             if (std::exchange(changed, true))
                 return;
             const auto modified = std::filesystem::last_write_time(changing);
@@ -605,7 +604,7 @@ TEST_F(ConversionTest, InputThatChangesWhileReadFailsAndLeavesNothing)
             }
         };
         EXPECT_EQ(FailureText(request), c.Text);
-        View.DuringRun = nullptr;
+        Progress.DuringRun = nullptr;
         EXPECT_EQ(Scratch.Listing(), before);
     }
 }
@@ -626,7 +625,7 @@ TEST_F(ConversionTest, DecodeOfAnOpenDifferenceFileReadsItThroughThatOpen)
 {
     const std::string figure = Text(30000, 2);
     const auto encode = EncodeRequest(Text(20000, 1), figure);
-    engine::RunConversion(encode, View);
+    engine::RunConversion(encode, Progress);
     auto difference = engine::OpenDifferenceFile(encode.DiffFile);
     ASSERT_TRUE(difference) << "a difference file";
     EXPECT_EQ(difference->Header.SeedName, "seed.obj");
@@ -640,25 +639,26 @@ TEST_F(ConversionTest, DecodeOfAnOpenDifferenceFileReadsItThroughThatOpen)
 #endif
 
     const auto request = DecodeRequest(encode.DiffFile);
-    engine::RunDecode(request, std::move(*difference), View);
-    EXPECT_EQ(View.Events.back(), "notice Conversion Complete");
+    EXPECT_EQ(engine::RunDecode(request, std::move(*difference), Progress),
+        engine::TRunOutcome::Completed);
     EXPECT_EQ(Mismatch(TTempDir::Read(request.NewFile), figure), "none");
 
     // The seed is checked against the name the open file records, whatever the request says.
     auto byFirst = EncodeRequest(Text(20000, 1), figure, "first.pcf");
     byFirst.SeedFile = Scratch.Write("first.obj", Text(20000, 1));
-    engine::RunConversion(byFirst, View);
+    engine::RunConversion(byFirst, Progress);
     auto wrongSeed = DecodeRequest(byFirst.DiffFile, "again.obj");
     wrongSeed.Originalseed = "seed.obj";
-    engine::RunDecode(wrongSeed, engine::OpenDifferenceFile(byFirst.DiffFile).value(), View);
-    EXPECT_EQ(View.Events.back(), "notice Wrong Seed File");
+    EXPECT_EQ(
+        engine::RunDecode(wrongSeed, engine::OpenDifferenceFile(byFirst.DiffFile).value(), Progress),
+        engine::TRunOutcome::WrongSeed);
     EXPECT_FALSE(std::filesystem::exists(Scratch.Path("again.obj")));
 }
 
 TEST_F(ConversionTest, TargetThatAppearsDuringTheRunIsKeptUnlessReplacingWasAllowed)
 {
     auto request = EncodeRequest(Text(30000, 1), Text(30000, 2));
-    View.DuringRun = [&](int percent) {
+    Progress.DuringRun = [&](int percent) {
         if (percent == 33)
             Scratch.Write("figure.pcf", "another run's file");
     };
@@ -669,7 +669,7 @@ TEST_F(ConversionTest, TargetThatAppearsDuringTheRunIsKeptUnlessReplacingWasAllo
 
     ::unlink(request.DiffFile.c_str());
     request.ExistingOutput = platform::TExistingTarget::Replace;
-    engine::RunConversion(request, View);
+    engine::RunConversion(request, Progress);
     EXPECT_EQ(TTempDir::Read(request.DiffFile).substr(0, 6), "PCF1.0");
 }
 
@@ -697,9 +697,9 @@ TEST_F(ConversionTest, FileFailuresNameTheCondition)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Label);
-        View.Events.clear();
+        Progress.Events.clear();
         EXPECT_EQ(FailureText(c.Request), c.Text);
-        EXPECT_EQ(View.Events, (TEvents{ "hide-arrows" })) << "a notice followed the failure";
+        EXPECT_EQ(Progress.Events, (TEvents{ "begins" })) << "the run went on after the failure";
     }
 }
 
@@ -711,7 +711,7 @@ TEST_F(ConversionTest, InputBeyondTwoGibibytesFailsBeforeAnythingIsWritten)
 
     EXPECT_EQ(FailureText(request), "Range check error");
     EXPECT_EQ(TTempDir::Read(existing), "the user's earlier file");
-    EXPECT_EQ(View.Events, (TEvents{ "hide-arrows" }));
+    EXPECT_EQ(Progress.Events, (TEvents{ "begins" }));
 }
 
 #ifndef _WIN32
@@ -727,8 +727,8 @@ TEST_F(ConversionTest, ReadOnlyInputsConvert)
     ::chmod(encode.NewFile.c_str(), 0444);
     EXPECT_EQ(FailureTextInChild([&] {
         BecomeUnprivileged();
-        TFakeRunView view;
-        engine::RunConversion(encode, view);
+        TFakeRunProgress progress;
+        engine::RunConversion(encode, progress);
     }),
         "no failure");
     EXPECT_TRUE(std::filesystem::exists(encode.DiffFile));
@@ -740,8 +740,8 @@ TEST_F(ConversionTest, UnreadableSeedIsFileAccessDenied)
     ::chmod(request.SeedFile.c_str(), 0000);
     EXPECT_EQ(FailureTextInChild([&] {
         BecomeUnprivileged();
-        TFakeRunView view;
-        engine::RunConversion(request, view);
+        TFakeRunProgress progress;
+        engine::RunConversion(request, progress);
     }),
         "File access denied");
 }
@@ -751,8 +751,8 @@ TEST_F(ConversionTest, ShortWriteMidRunIsDiskFullAndLeavesNoOutput)
     const auto request = EncodeRequest(Text(600000, 1), Text(600000, 2));
     EXPECT_EQ(FailureTextInChild([&] {
         LimitFileSize(100000);
-        TFakeRunView view;
-        engine::RunConversion(request, view);
+        TFakeRunProgress progress;
+        engine::RunConversion(request, progress);
     }),
         "Disk full");
     EXPECT_FALSE(std::filesystem::exists(request.DiffFile));
@@ -773,12 +773,12 @@ TEST_F(ConversionTest, RunKilledOrStoppedByTheFileSizeLimitLeavesNothing)
     const std::string before = Scratch.Listing();
     EXPECT_EQ(FailureTextInChild([&] {
         platform::RemoveUnfinishedOutputOnInterrupt();
-        TFakeRunView view;
-        view.DuringRun = [](int percent) {
+        TFakeRunProgress progress;
+        progress.DuringRun = [](int percent) {
             if (percent == 50)
                 ::raise(SIGKILL);
         };
-        engine::RunConversion(request, view);
+        engine::RunConversion(request, progress);
     }),
         "");
     EXPECT_EQ(Scratch.Listing(), before);
@@ -790,8 +790,8 @@ TEST_F(ConversionTest, RunKilledOrStoppedByTheFileSizeLimitLeavesNothing)
         platform::RemoveUnfinishedOutputOnInterrupt();
         const rlimit limit{ boundary, boundary };
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        TFakeRunView view;
-        engine::RunConversion(request, view);
+        TFakeRunProgress progress;
+        engine::RunConversion(request, progress);
     }),
         "I/O error 27");
     EXPECT_EQ(Scratch.Listing(), before);

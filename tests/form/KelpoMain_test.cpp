@@ -6,7 +6,7 @@
 #include "form/window_description.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_form_view.h"
-#include "support/fake_run_view.h"
+#include "support/fake_run_progress.h"
 #include "support/seed_name_cases.h"
 #include "support/temp_dir.h"
 #include "support/user_locale.h"
@@ -37,7 +37,7 @@ std::string MakePcf(
     request.SeedFile = folder.Write("made/" + seedName, "v 1 2 3\n");
     request.NewFile = folder.Write("made/figure.obj", "v 1 2 4\n");
     request.DiffFile = folder.Path(name);
-    TFakeRunView quiet;
+    TFakeRunProgress quiet;
     engine::RunConversion(request, quiet);
     return request.DiffFile;
 }
@@ -651,7 +651,7 @@ TEST_F(Form1Test, TypicalEncodeAndDecodeMatchTheEngine)
     direct.SeedFile = seed;
     direct.NewFile = figure;
     direct.DiffFile = Scratch.Path("direct.pcf");
-    TFakeRunView quiet;
+    TFakeRunProgress quiet;
     engine::RunConversion(direct, quiet);
     EXPECT_EQ(TTempDir::Read(Scratch.Path("robot.pcf")), TTempDir::Read(direct.DiffFile));
 

@@ -14,17 +14,9 @@
 
 namespace {
 
-class TSilentRunView : public engine::TRunView
+class TCheckedProgress : public engine::TRunProgress
 {
 public:
-    void Notice(std::string_view) override { }
-    platform::TPromptAnswer OverwritePrompt(std::string_view) override
-    {
-        return platform::TPromptAnswer::Cancel;
-    }
-    void AlertBeep() override { }
-    void HideArrows() override { }
-    void DisableConvert() override { }
     void ShowProgress(bool) override { }
     void SetProgress(int percent) override
     {
@@ -70,9 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.DiffFile = difference;
     request.NewFile = figure;
     request.Originalseed = "seed.obj";
-    TSilentRunView view;
+    TCheckedProgress progress;
     try {
-        engine::RunConversion(request, view);
+        engine::RunConversion(request, progress);
     } catch (const platform::TFailure&) {
         // A failed run leaves no figure behind.
         if (std::filesystem::exists(figure))

@@ -1,6 +1,6 @@
 // Partner names, amended names and the overwrite guard.
 #include "names/partner_names.h"
-#include "support/fake_run_view.h"
+#include "support/feedback_recorder.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <set>
 
 using TEvents = std::vector<std::string>;
+using TRecordedFeedback = TFeedbackRecorder<platform::TFeedback>;
 using TAction = names::TGuardDecision::TAction;
 
 TEST(PartnerNames, DifferenceNameForStripsEveryTrailingLetterOfObj)
@@ -67,7 +68,7 @@ TEST(PartnerNames, AmendFileNameKeepsTheFolderAndNoticesEveryLevel)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Amended);
-        TFakeRunView feedback;
+        TRecordedFeedback feedback;
         const auto exists = [&](const std::string& name) { return c.Existing.count(name) > 0; };
         EXPECT_EQ(names::AmendFileName(R"(C:\Figs\robot.pcf)", feedback, exists), c.Amended);
         EXPECT_EQ(feedback.Events, TEvents(c.Notices, "notice File name amended"));
@@ -79,7 +80,7 @@ TEST(PartnerNames, AmendFileNameLooksInTheNamesOwnFolder)
     TTempDir scratch;
     const std::string taken = scratch.Write("figs/robot.pcf", "taken");
     scratch.Write("figs/robotA.pcf", "taken too");
-    TFakeRunView feedback;
+    TRecordedFeedback feedback;
     EXPECT_EQ(names::AmendFileName(taken, feedback), scratch.Path("figs/robotAA.pcf"));
     EXPECT_EQ(feedback.Events.size(), 2u);
     EXPECT_EQ(
@@ -112,7 +113,7 @@ TEST(PartnerNames, GuardAsksOnlyForAnExistingFileAndAlwaysBeeps)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Label);
-        TFakeRunView feedback;
+        TRecordedFeedback feedback;
         if (c.Answer)
             feedback.PromptAnswers.push_back(*c.Answer);
         const auto decision = names::GuardExistingFile(c.Field, question, feedback);

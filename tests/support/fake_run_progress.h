@@ -1,20 +1,21 @@
-// A run view that records every call in order.
+// A run's progress, recorded call by call in order.
 #pragma once
 
 #include "engine/conversion.h"
-#include "support/feedback_recorder.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
-class TFakeRunView : public TFeedbackRecorder<engine::TRunView>
+class TFakeRunProgress : public engine::TRunProgress
 {
 public:
+    std::vector<std::string> Events;
     // Runs at every step of the progress, for what a test does to the files while a run is under
     // way.
     std::function<void(int percent)> DuringRun;
 
-    void HideArrows() override { Events.push_back("hide-arrows"); }
-    void DisableConvert() override { Events.push_back("disable-convert"); }
+    void ConversionBegins() override { Events.push_back("begins"); }
     // Records changes of visibility only, as a progress bar shows them.
     void ShowProgress(bool visible) override
     {
