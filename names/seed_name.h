@@ -9,9 +9,6 @@
 
 namespace names {
 
-// Whether the bytes are UTF-8 text: no stray, overlong or surrogate sequence.
-bool IsValidUtf8(std::string_view text);
-
 // The bytes Encode records for a seed's file name, given as the file system holds it: the name
 // written in codePage when every character of it has a form there, else in Windows-1252 when it
 // has one there, else the name's own bytes. ASCII names are recorded unchanged.

@@ -52,7 +52,8 @@ struct alignas(4096) TTransferChunk
 // SIGALRM, SIGXCPU, ...) first removes any named temporary file of the output being written, then
 // ends the process as it would have, so that not even an interrupted run leaves a file behind;
 // signals the process ignores or handles itself stay as they are. A write beyond the process's
-// file-size limit then fails as a write instead of ending the process.
+// file-size limit then fails as a write instead of ending the process. A process writes one
+// output at a time: of two begun together, only the later one's names are known to the handler.
 void RemoveUnfinishedOutputOnInterrupt();
 
 // Whether a regular file of this name exists. A name that cannot be tested counts as absent.

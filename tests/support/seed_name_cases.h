@@ -4,6 +4,7 @@
 #pragma once
 
 #include "names/seed_name.h"
+#include "platform/utf8.h"
 
 #include <string>
 #include <vector>
@@ -12,7 +13,7 @@
 inline bool FileSystemHolds(const std::string& name)
 {
 #ifdef _WIN32
-    return names::IsValidUtf8(name);
+    return platform::IsValidUtf8(name);
 #else
     (void)name;
     return true;

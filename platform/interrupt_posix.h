@@ -1,0 +1,38 @@
+// What a signal that ends the process removes first: the names an unfinished output has in its
+// folder (its temporary file, and the name its commit claims where the file system can neither
+// rename without replacing nor link).
+//
+// A process writes one output at a time, as every program of Kelpo's does: the names kept here
+// are those of the output written last, and a second output begun before the first is committed
+// or discarded would leave the first one's names unknown to the handler.
+#pragma once
+
+#include <csignal>
+#include <string>
+
+namespace platform {
+
+// The output's temporary file, or the name its commit claims, in the folder held open as
+// `folder`: removed by an ending signal from now on, until forgotten.
+void RememberUnfinishedTemporary(int folder, const std::string& name);
+void ForgetUnfinishedTemporary();
+void RememberUnfinishedClaim(int folder, const std::string& name);
+void ForgetUnfinishedClaim();
+
+// Holds back the ending signals for the few steps in which a name exists that the handler does
+// not know of yet, or no longer, so that no moment is left in which one would leave it behind.
+// Only single steps are held, never a loop: a signal that came meanwhile ends the process as soon
+// as the step is done.
+class TInterruptsHeld
+{
+public:
+    TInterruptsHeld();
+    ~TInterruptsHeld();
+    TInterruptsHeld(const TInterruptsHeld&) = delete;
+    TInterruptsHeld& operator=(const TInterruptsHeld&) = delete;
+
+private:
+    sigset_t Previous;
+};
+
+} // namespace platform

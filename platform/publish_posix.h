@@ -1,0 +1,51 @@
+// Creating an output beside its target and putting it in the target's place.
+#pragma once
+
+#include "platform/file.h"
+#include "platform/kept_attributes_posix.h"
+
+#include <string>
+
+#include <sys/types.h>
+
+namespace platform {
+
+// How a file without a name gets one: by its descriptor, or through the process's view of its
+// own descriptors in /proc where linking by descriptor needs a right the user lacks.
+enum class TLinkWay { ByDescriptor, ThroughProcessView };
+
+struct TOutputFile::TSystemState
+{
+    int Folder = -1; // the target's, held open
+    TLinkWay Link = TLinkWay::ByDescriptor;
+    TKeptAttributes Kept; // of the replaced file, if any
+};
+
+// The file an output is written to, in the target's folder.
+struct TCreatedFile
+{
+    int Descriptor = -1;
+    // Empty for a file without a name; otherwise a `.kelpo-....tmp` name, which an ending signal
+    // removes from now on.
+    std::string TemporaryName;
+};
+
+// A file without a name that this process can link in where the file system has such files,
+// else one under a temporary name.
+TCreatedFile CreateOutputFile(TOutputFile::TSystemState& system, const std::string& targetName,
+    mode_t mode, const std::string& path);
+
+// Closes the file and gives it the target's name. Without leave to replace, a file that has
+// that name meanwhile is never replaced: "File already exists". A temporary name is gone
+// afterwards whatever happened.
+void PublishAndClose(const TCreatedFile& file, const TOutputFile::TSystemState& system,
+    const std::string& targetName, TExistingTarget existing, const std::string& path);
+
+// Removes an unpublished file's temporary name.
+void RemoveTemporaryName(int folder, const std::string& temporaryName);
+
+// The new name on the disk as well as the content it names. A folder that cannot be synced (held
+// without the right to list it, or on a file system that does not sync folders) is taken as is.
+void SyncFolder(int folder, const std::string& path);
+
+} // namespace platform
