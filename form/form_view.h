@@ -35,8 +35,9 @@ class TFormView
 public:
     virtual ~TFormView() = default;
 
-    // The field's text: the exact bytes of a path as the file system gives them (or of a seed
-    // name as a difference file records it), for the view to show in its own encoding.
+    // The field's text: a path as the exact bytes the file system gives (UTF-8 wherever the
+    // system names files in it), or the recorded seed name read as UTF-8 text, as the window
+    // shows it; the view shows it in its own encoding.
     virtual void ShowText(TField field, const std::string& text) = 0;
     virtual void SetEnabled(TButton button, bool enabled) = 0;
     // A conversion does not return to the event loop until it ends, so the view shows the

@@ -27,8 +27,8 @@ std::string StripLeading(char ch, std::string_view text)
 
 std::string StripEverywhere(char ch, std::string_view text)
 {
-    // The position counter that walks the text is an 8-bit value: advancing it past the
-    // 255th kept character is a range failure, whatever follows.
+    // The kept characters are counted in 8 bits: keeping a 255th is a range failure, whatever
+    // follows.
     constexpr std::size_t LastCountablePosition = 254;
     std::string kept;
     for (const char c : text) {

@@ -1,9 +1,8 @@
 // Text between the form and the window's controls.
 #include "win32/control_text.h"
 
+#include "platform/code_page.h"
 #include "platform/utf16_win32.h"
-
-#include <windows.h>
 
 namespace win32 {
 
@@ -11,10 +10,8 @@ std::wstring ToWide(std::string_view text)
 {
     if (auto wide = platform::WideText(text))
         return *std::move(wide);
-    const int size = static_cast<int>(text.size());
-    std::wstring wide(MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), static_cast<int>(wide.size()));
-    return wide;
+    // No UTF-8: bytes read as Windows reads narrow text, in the ANSI code page.
+    return platform::WideTextFromCodePage(platform::UserAnsiCodePage(), text).value_or(L"");
 }
 
 std::string FromWide(std::wstring_view text) { return platform::Utf8Text(text); }
