@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/failure.h"
 #include "platform/file.h"
+#include "kelpo_version.h"
 
 #include <algorithm>
 #include <charconv>

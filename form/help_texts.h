@@ -1,6 +1,8 @@
 // The texts of the Help menu, which end with the maker's copyright line and terms of use.
 #pragma once
 
+#include "kelpo_version.h"
+
 namespace form {
 
 inline constexpr const char* IntroductionText
@@ -11,7 +13,7 @@ inline constexpr const char* IntroductionText
       "Copyright 2026 the Quillmesh project. Free to use and to share, with no warranty.";
 
 inline constexpr const char* AboutText = "   QuillMesh  Kelpo\n"
-                                         "       Version 1.01\n"
+                                         "       Version " KELPO_VERSION "\n"
                                          "      Copyright 2026 the Quillmesh project";
 
 } // namespace form

@@ -29,6 +29,19 @@ double ContrastRatio(TColour a, TColour b)
 
 } // namespace
 
+std::vector<TControl> TabOrder()
+{
+    std::vector<const TControlDescription*> stops;
+    for (const TControlDescription& control : Controls)
+        if (control.TabPosition > 0)
+            stops.push_back(&control);
+    std::ranges::sort(stops, {}, &TControlDescription::TabPosition);
+    std::vector<TControl> order;
+    for (const TControlDescription* stop : stops)
+        order.push_back(stop->Control);
+    return order;
+}
+
 TControl ControlOf(TField field)
 {
     switch (field) {

@@ -1,16 +1,19 @@
 // The main window as it is designed, in no toolkit's terms: every control with its place, caption,
-// hint, tab stop and starting state; the window's title, place and size; its fonts and colours.
-// The Windows window builds its controls from this description; the Qt window keeps the form
-// Qt Designer edits, KelpoMain.ui, and a test holds every widget of it against this description.
-// A change to the design is made here, once.
+// hint, tab stop and starting state; its menu; the window's title, place and size; its fonts and
+// colours. Both windows build their controls and menu from this description, and the tests read
+// the design from it: a change to the design is made here, once.
 #pragma once
 
 #include "form/form_view.h"
+#include "form/menu_description.h"
+#include "kelpo_version.h"
 
 #include <cstddef>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 namespace form {
 
@@ -114,7 +117,7 @@ inline constexpr TControlDescription Controls[] = {
         .Name = "Label1",
         .Kind = TControlKind::Label,
         .Bounds = { 200, 16, 118, 29 },
-        .Caption = "Kelpo 1.01",
+        .Caption = "Kelpo " KELPO_VERSION,
         .Hint = "Facilitates movement of OBJ files without infringing copyright",
         .Style = TTextStyle::Title },
     { .Control = TControl::Label2,
@@ -276,6 +279,36 @@ std::string_view ShownHint(TControl control);
 // What a screen reader calls the control: its accessible name, or where it has none, its caption.
 std::string_view AccessibleNameOf(TControl control);
 
+// The controls Tab comes to, in the order it comes to them.
+std::vector<TControl> TabOrder();
+
+// The window's menu bar holds one menu, Help, whose items run the form's handlers of their names.
+#define KELPO_MENU_COMMAND(name, caption) name,
+enum class TMenuCommand { KELPO_HELP_MENU_ITEMS(KELPO_MENU_COMMAND) };
+#undef KELPO_MENU_COMMAND
+
+struct TMenuItemDescription
+{
+    TMenuCommand Command;
+    std::string_view Name;
+    std::string_view Caption;
+};
+
+struct TMenuDescription
+{
+    std::string_view BarName;
+    std::string_view Name;
+    std::string_view Caption;
+    std::span<const TMenuItemDescription> Items;
+};
+
+#define KELPO_MENU_ITEM(name, caption) { TMenuCommand::name, #name, caption },
+inline constexpr TMenuItemDescription HelpItems[] = { KELPO_HELP_MENU_ITEMS(KELPO_MENU_ITEM) };
+#undef KELPO_MENU_ITEM
+
+inline constexpr TMenuDescription HelpMenu{ KELPO_MENU_BAR_NAME, KELPO_HELP_MENU_NAME,
+    KELPO_HELP_MENU_CAPTION, HelpItems };
+
 struct TWindowDescription
 {
     std::string_view Title;
@@ -286,8 +319,8 @@ struct TWindowDescription
     int ClientHeight;
 };
 
-inline constexpr TWindowDescription MainWindow{ "Quillmesh Kelpo 1.01", { 222, 139, 442, 446 }, 410,
-    380 };
+inline constexpr TWindowDescription MainWindow{ "Quillmesh Kelpo " KELPO_VERSION,
+    { 222, 139, 442, 446 }, 410, 380 };
 
 struct TFontDescription
 {

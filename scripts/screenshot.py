@@ -19,14 +19,17 @@ import tempfile
 sys.path.insert(
     0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tests", "e2e"))
 
+sys.path.insert(
+    0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tests", "support"))
+
+import described_window  # noqa: E402
 from driver import DriveError, Driver, image_colours, png_size  # noqa: E402
 from gui_session import GuiSession, SessionError  # noqa: E402
 
-TITLE = "Quillmesh Kelpo 1.01"
 
 
 def shoot(d, session, out):
-    main = d.window(TITLE, timeout=15)
+    main = d.window(described_window.of_build(session.app_argv[0]).title, timeout=15)
     # Wait until the last control is drawn: the X window is mapped before Qt
     # paints, the Exit button showing on AT-SPI means the window is laid out.
     exit_button = d.find("Exit", d.P.ROLE_PUSH_BUTTON, root=main.acc, timeout=10)

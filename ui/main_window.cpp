@@ -4,25 +4,116 @@
 #include "form/window_description.h"
 #include "ui/qt_dialogs.h"
 #include "ui/qt_text.h"
-#include "ui_KelpoMain.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QColor>
 #include <QEvent>
+#include <QFont>
 #include <QFontMetricsF>
+#include <QFrame>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 // The images live in a static library, whose resources nothing else would pull in.
 static void LoadWindowImages() { Q_INIT_RESOURCE(ui); }
 
 namespace ui {
 namespace {
+
+// The picture an image control shows, from the images built into the program.
+QString PictureOf(form::TControl control)
+{
+    switch (control) {
+    case form::TControl::Logo:
+        return QStringLiteral(":/images/logo.png");
+    case form::TControl::UpArrers:
+        return QStringLiteral(":/images/up_arrows.png");
+    default:
+        break;
+    }
+    return QStringLiteral(":/images/down_arrows.png");
+}
+
+// The Qt widget that shows a described control, with what the description gives it.
+QWidget* MakeWidget(const form::TControlDescription& control, QWidget* parent)
+{
+    const QString caption = Utf8ToQt(control.Caption);
+    QWidget* widget = nullptr;
+    switch (control.Kind) {
+    case form::TControlKind::Label:
+        widget = new QLabel(caption, parent);
+        break;
+    case form::TControlKind::Image: {
+        auto* image = new QLabel(parent);
+        image->setPixmap(QPixmap(PictureOf(control.Control)));
+        widget = image;
+        break;
+    }
+    case form::TControlKind::Field: {
+        // The fields show what the file commands put in them; nobody types into them.
+        auto* field = new QLineEdit(parent);
+        field->setReadOnly(true);
+        widget = field;
+        break;
+    }
+    case form::TControlKind::PushButton:
+        widget = new QPushButton(caption, parent);
+        break;
+    case form::TControlKind::GroupBox:
+        widget = new QGroupBox(caption, parent);
+        break;
+    case form::TControlKind::RadioItem:
+        widget = new QRadioButton(caption, parent);
+        break;
+    case form::TControlKind::Panel: {
+        auto* panel = new QFrame(parent);
+        panel->setFrameShape(QFrame::Box);
+        panel->setFrameShadow(QFrame::Sunken);
+        widget = panel;
+        break;
+    }
+    case form::TControlKind::ProgressBar: {
+        auto* bar = new QProgressBar(parent);
+        bar->setRange(0, 100);
+        bar->setValue(0);
+        bar->setTextVisible(false);
+        widget = bar;
+        break;
+    }
+    }
+    widget->setObjectName(Utf8ToQt(control.Name));
+    const form::TBounds& at = control.Bounds;
+    widget->setGeometry(at.Left, at.Top, at.Width, at.Height);
+    if (control.Style == form::TTextStyle::Title) {
+        const form::TColour colour = form::TitleColour;
+        widget->setStyleSheet(QStringLiteral("color: rgb(%1, %2, %3); font-size: %4px;")
+                                  .arg(colour.Red)
+                                  .arg(colour.Green)
+                                  .arg(colour.Blue)
+                                  .arg(form::PixelHeight(form::TitleFont)));
+    }
+    widget->setToolTip(Utf8ToQt(control.Hint));
+    widget->setAccessibleName(Utf8ToQt(form::AccessibleNameOf(control.Control)));
+    widget->setAccessibleDescription(Utf8ToQt(form::ShownHint(control.Control)));
+    widget->setEnabled(control.StartsEnabled);
+    widget->setVisible(control.StartsVisible);
+    return widget;
+}
 
 // The form was laid out for a narrower font than this platform's sans serif. Labels grow to
 // their text from where they stand, as labels that size themselves do.
@@ -80,15 +171,12 @@ TMainWindow::TMainWindow(form::TDialogs& dialogs, QWidget* parent)
 TMainWindow::TMainWindow(
     std::unique_ptr<form::TDialogs> ownDialogs, form::TDialogs* dialogs, QWidget* parent)
     : QMainWindow(parent)
-    , ui(std::make_unique<Ui::TMainWindowWidgets>())
     , OwnDialogs(std::move(ownDialogs))
     , FunctionItems(new QButtonGroup(this))
     , Form(*this, dialogs ? *dialogs : *OwnDialogs)
 {
     LoadWindowImages();
-    ui->setupUi(this);
-    // A top-level form takes only its size from the Designer's form.
-    move(form::MainWindow.Bounds.Left, form::MainWindow.Bounds.Top);
+    MakeWidgets();
     for (const form::TControlDescription& control : form::Controls) {
         if (control.Kind == form::TControlKind::Label)
             FitLabel(Widget<QLabel>(control.Control));
@@ -102,16 +190,24 @@ TMainWindow::TMainWindow(
     const auto forward = [this](auto* control, auto signal, void (form::TForm1::*handler)()) {
         connect(control, signal, this, [this, handler] { (Form.*handler)(); });
     };
-    forward(ui->SeedButton, &QPushButton::clicked, &form::TForm1::SeedButtonClick);
-    forward(ui->TransferButton, &QPushButton::clicked, &form::TForm1::TransferButtonClick);
-    forward(ui->DifferenceButton, &QPushButton::clicked, &form::TForm1::DifferenceButtonClick);
-    forward(ui->ConvertButton, &QPushButton::clicked, &form::TForm1::ConvertButtonClick);
-    forward(ui->ExitButton, &QPushButton::clicked, &form::TForm1::ExitButtonClick);
-    forward(ui->Instructions1, &QAction::triggered, &form::TForm1::Instructions1Click);
-    forward(ui->About1, &QAction::triggered, &form::TForm1::About1Click);
+    const auto button = [this](form::TControl control) { return Widget<QPushButton>(control); };
+    forward(button(form::TControl::SeedButton), &QPushButton::clicked,
+        &form::TForm1::SeedButtonClick);
+    forward(button(form::TControl::TransferButton), &QPushButton::clicked,
+        &form::TForm1::TransferButtonClick);
+    forward(button(form::TControl::DifferenceButton), &QPushButton::clicked,
+        &form::TForm1::DifferenceButtonClick);
+    forward(button(form::TControl::ConvertButton), &QPushButton::clicked,
+        &form::TForm1::ConvertButtonClick);
+    forward(button(form::TControl::ExitButton), &QPushButton::clicked,
+        &form::TForm1::ExitButtonClick);
+    for (const auto& [command, action] : MenuActions)
+        forward(action, &QAction::triggered,
+            command == form::TMenuCommand::Instructions1 ? &form::TForm1::Instructions1Click
+                                                         : &form::TForm1::About1Click);
     // The group's click is the selection of another item.
-    FunctionItems->addButton(ui->EncodeItem);
-    FunctionItems->addButton(ui->DecodeItem);
+    FunctionItems->addButton(Widget<QRadioButton>(form::TControl::EncodeItem));
+    FunctionItems->addButton(Widget<QRadioButton>(form::TControl::DecodeItem));
     connect(
         FunctionItems, &QButtonGroup::buttonToggled, this, [this](QAbstractButton*, bool checked) {
             if (checked)
@@ -126,6 +222,55 @@ TMainWindow::TMainWindow(
 }
 
 TMainWindow::~TMainWindow() = default;
+
+// The window, its menu and every control, as the description has them. The controls lie in a
+// client area of the designed size, which scrolls in a window made smaller than it.
+void TMainWindow::MakeWidgets()
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(Utf8ToQt(form::MainWindow.Title));
+    QFont font;
+    font.setPointSize(form::FormFont.Points);
+    setFont(font);
+    const form::TBounds& window = form::MainWindow.Bounds;
+    resize(window.Width, window.Height);
+    move(window.Left, window.Top);
+
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("centralwidget"));
+    auto* layout = new QVBoxLayout(central);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* scrollArea = new QScrollArea(central);
+    scrollArea->setObjectName(QStringLiteral("FormScrollArea"));
+    scrollArea->setFocusPolicy(Qt::NoFocus);
+    scrollArea->setFrameShape(QFrame::NoFrame);
+    scrollArea->setWidgetResizable(false);
+    auto* client = new QWidget();
+    client->setObjectName(QStringLiteral("FormClient"));
+    client->setGeometry(0, 0, form::MainWindow.ClientWidth, form::MainWindow.ClientHeight);
+    for (const form::TControlDescription& control : form::Controls)
+        Widgets[static_cast<std::size_t>(control.Control)]
+            = MakeWidget(control, control.Container ? Widget<QWidget>(*control.Container) : client);
+    scrollArea->setWidget(client);
+    layout->addWidget(scrollArea);
+    setCentralWidget(central);
+
+    auto* menuBar = new QMenuBar(this);
+    menuBar->setObjectName(Utf8ToQt(form::HelpMenu.BarName));
+    QMenu* menu = menuBar->addMenu(Utf8ToQt(form::HelpMenu.Caption));
+    menu->setObjectName(Utf8ToQt(form::HelpMenu.Name));
+    for (const form::TMenuItemDescription& item : form::HelpMenu.Items) {
+        QAction* action = menu->addAction(Utf8ToQt(item.Caption));
+        action->setObjectName(Utf8ToQt(item.Name));
+        MenuActions.emplace_back(item.Command, action);
+    }
+    setMenuBar(menuBar);
+
+    const std::vector<form::TControl> order = form::TabOrder();
+    for (std::size_t i = 1; i < order.size(); ++i)
+        setTabOrder(Widget<QWidget>(order[i - 1]), Widget<QWidget>(order[i]));
+}
 
 // A disabled button shows no hint; Qt would show it. Enter presses the focused button, as in
 // a Windows dialog; Qt's buttons outside a dialog take only Space.
@@ -147,7 +292,7 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
 template <typename TWidget>
 TWidget* TMainWindow::Widget(form::TControl control) const
 {
-    return findChild<TWidget*>(Utf8ToQt(form::Describe(control).Name));
+    return static_cast<TWidget*>(Widgets[static_cast<std::size_t>(control)]);
 }
 
 void TMainWindow::ShowText(form::TField field, const std::string& text)
@@ -165,21 +310,22 @@ void TMainWindow::SetVisible(form::TIndicator indicator, bool visible)
 {
     QWidget* const widget = Widget<QWidget>(form::ControlOf(indicator));
     widget->setVisible(visible);
-    if (visible && widget == ui->ProgressBar1)
+    if (visible && indicator == form::TIndicator::ProgressBar1)
         widget->repaint();
 }
 
 void TMainWindow::SetProgress(int percent)
 {
-    ui->ProgressBar1->setValue(percent);
-    ui->ProgressBar1->repaint();
+    auto* bar = Widget<QProgressBar>(form::TControl::ProgressBar1);
+    bar->setValue(percent);
+    bar->repaint();
 }
 
 form::TFunctionItem TMainWindow::SelectedFunction() const
 {
-    if (ui->EncodeItem->isChecked())
+    if (Widget<QRadioButton>(form::TControl::EncodeItem)->isChecked())
         return form::TFunctionItem::Encode;
-    if (ui->DecodeItem->isChecked())
+    if (Widget<QRadioButton>(form::TControl::DecodeItem)->isChecked())
         return form::TFunctionItem::Decode;
     return form::TFunctionItem::None;
 }
@@ -187,8 +333,8 @@ form::TFunctionItem TMainWindow::SelectedFunction() const
 void TMainWindow::SelectFunction(form::TFunctionItem item)
 {
     const QSignalBlocker noClick(FunctionItems);
-    ui->EncodeItem->setChecked(item == form::TFunctionItem::Encode);
-    ui->DecodeItem->setChecked(item == form::TFunctionItem::Decode);
+    Widget<QRadioButton>(form::TControl::EncodeItem)->setChecked(item == form::TFunctionItem::Encode);
+    Widget<QRadioButton>(form::TControl::DecodeItem)->setChecked(item == form::TFunctionItem::Decode);
 }
 
 // The window's focus widget, also while a box has the focus: the one it gets back.
@@ -196,7 +342,7 @@ std::optional<form::TControl> TMainWindow::FocusedControl() const
 {
     const QWidget* focused = focusWidget();
     for (const form::TControlDescription& control : form::Controls)
-        if (focused && focused->objectName() == Utf8ToQt(control.Name))
+        if (focused && focused == Widget<QWidget>(control.Control))
             return control.Control;
     return std::nullopt;
 }

@@ -1,5 +1,5 @@
-// The main window on Qt: the controls of the window's description, laid out in the Designer's
-// form, shown as the form says and passing every event on to the form's handler of the same name.
+// The main window on Qt: the controls and menu of the window's description, made as it gives them,
+// shown as the form says and passing every event on to the form's handler of the same name.
 #pragma once
 
 #include "form/KelpoMain.h"
@@ -7,12 +7,13 @@
 
 #include <QMainWindow>
 
+#include <array>
+#include <iterator>
 #include <memory>
+#include <utility>
+#include <vector>
 
-namespace Ui {
-class TMainWindowWidgets;
-}
-
+class QAction;
 class QButtonGroup;
 
 namespace ui {
@@ -49,11 +50,13 @@ private:
     TMainWindow(
         std::unique_ptr<form::TDialogs> ownDialogs, form::TDialogs* dialogs, QWidget* parent);
 
-    // The widget of the described control, by the name it has in the Designer's form.
+    void MakeWidgets();
+    // The widget of the described control.
     template <typename TWidget>
     TWidget* Widget(form::TControl control) const;
 
-    const std::unique_ptr<Ui::TMainWindowWidgets> ui;
+    std::array<QWidget*, std::size(form::Controls)> Widgets{};
+    std::vector<std::pair<form::TMenuCommand, QAction*>> MenuActions;
     const std::unique_ptr<form::TDialogs> OwnDialogs;
     QButtonGroup* FunctionItems;
     form::TForm1 Form;

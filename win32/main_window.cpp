@@ -521,10 +521,10 @@ void TMainWindow::Command(int id, int notification)
     if (notification != BN_CLICKED)
         return;
     switch (id) {
-    case ID_INSTRUCTIONS1:
+    case ID_Instructions1:
         Form.Instructions1Click();
         return;
-    case ID_ABOUT1:
+    case ID_About1:
         Form.About1Click();
         return;
     default:

@@ -11,8 +11,9 @@
 #define KELPO_UP_ARROWS_IMAGE 2000
 #define KELPO_DOWN_ARROWS_IMAGE 3000
 
-#define ID_INSTRUCTIONS1 300
-#define ID_ABOUT1 301
+// The menu items of the description, by their names there.
+#define ID_Instructions1 300
+#define ID_About1 301
 
 // The window class of the main window, by which a test finds it.
 #define KELPO_WINDOW_CLASS L"TForm1"

@@ -22,7 +22,7 @@ Things learnt the hard way (Qt 6.4 on Xvfb, no window manager):
 Use with a running GuiSession (see gui_session.py):
 
     d = Driver(session)
-    main = d.window("Quillmesh Kelpo 1.01")
+    main = d.window(title)
     d.click(d.find("Convert", d.P.ROLE_PUSH_BUTTON, root=main.acc), window=main)
 """
 

@@ -12,6 +12,9 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+
+import described_window  # noqa: E402
 from driver import DriveError, Driver  # noqa: E402
 from gui_session import GuiSession  # noqa: E402
 
@@ -46,7 +49,7 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     binary = os.path.abspath(sys.argv[1])
-    title = sys.argv[2] if len(sys.argv) > 2 else "Quillmesh Kelpo 1.01"
+    title = sys.argv[2] if len(sys.argv) > 2 else described_window.of_build(binary).title
     with GuiSession([binary], cwd=os.path.dirname(binary)) as s:
         d = Driver(s)
         try:

@@ -24,10 +24,12 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
-from designer_form import DesignerForm  # noqa: E402
+import described_window  # noqa: E402
 from driver import run_from_command_line  # noqa: E402
 
-TITLE = DesignerForm().title
+# The design as the build that made the program under test has it.
+DESIGN = described_window.of_build(sys.argv[1]) if len(sys.argv) > 1 else None
+TITLE = DESIGN.title if DESIGN else None
 NOTICE = "Kelpo101"
 WARNING = "Warning"
 

@@ -14,34 +14,31 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
-from designer_form import CLIENT_AREA, DesignerForm  # noqa: E402
 from driver import DriveError, image_colours, run_from_command_line  # noqa: E402
-from test_round_trip import Kelpo  # noqa: E402
+from test_round_trip import DESIGN, Kelpo  # noqa: E402
 
-FORM = DesignerForm()
+FORM = DESIGN
 TITLE = FORM.title
 NOTICE = "Kelpo101"
 TOLERANCE = 2  # pixels
-ABOUT = ("   QuillMesh  Kelpo\n"
-         "       Version 1.01\n"
-         "      Copyright 2026 the Quillmesh project")
-KINDS = {"QLabel": "label", "QLineEdit": "text", "QPushButton": "button", "QGroupBox": "group",
-         "QProgressBar": "progress"}
+ABOUT = FORM.about
+KINDS = {"label": "label", "image": "image", "field": "text", "button": "button", "group": "group",
+         "progress": "progress"}
 
 
-def kind_of(widget):
-    return "image" if "pixmap" in widget.properties else KINDS[widget.cls]
+def kind_of(control):
+    return KINDS[control.kind]
 
 
 # Panel1 is the container of Originalseed; it also holds the caption label.
 PANEL1 = FORM.widgets["Panel1"].bounds
-PANEL1_CAPTION = FORM.widgets["Label3"].text()
+PANEL1_CAPTION = FORM.widgets["Label3"].caption
 # Layout of the form, in client coordinates of the central area: every control that lies there
 # but the panel, and the field in the panel.
 # control: (accessible name, role kind, left, top, width, height)
-LAYOUT = {w.name: (w.properties["accessibleName"], kind_of(w), *FORM.client_bounds(w))
+LAYOUT = {w.name: (w.accessible_name, kind_of(w), *FORM.client_bounds(w))
           for w in FORM.controls()
-          if (w.parent == CLIENT_AREA and w.name != "Panel1") or w.name == "Originalseed"}
+          if (w.container is None and w.name != "Panel1") or w.name == "Originalseed"}
 HIDDEN_AT_START = {"ProgressBar1"}
 REFERENCE = "SeedButton"
 

@@ -3,6 +3,7 @@
 // the Help menu and Exit.
 #include "engine/conversion.h"
 #include "form/KelpoMain.h"
+#include "form/help_texts.h"
 #include "form/window_description.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_form_view.h"
@@ -703,16 +704,8 @@ TEST_F(Form1Test, HelpTextsLineByLine)
     Form.Instructions1Click();
     Form.About1Click();
     EXPECT_EQ(Dialogs.Events,
-        (TEvents{ "notice Quillmesh is a suite of programs which simplify working with .OBJ "
-                  "files in Poser 3.\n"
-                  "This program, the Quillmesh Kelpo, allows modified Poser figures to be "
-                  "transferred by email\n"
-                  "or any other means without transferring the original copyright figure.\n"
-                  "Copyright 2026 the Quillmesh project. Free to use and to share, with no "
-                  "warranty.",
-            "notice    QuillMesh  Kelpo\n"
-            "       Version 1.01\n"
-            "      Copyright 2026 the Quillmesh project" }))
+        (TEvents{ "notice " + std::string(form::IntroductionText),
+            "notice " + std::string(form::AboutText) }))
         << "help texts come with no beep";
 }
 

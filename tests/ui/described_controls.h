@@ -44,9 +44,7 @@ inline std::vector<const form::TControlDescription*> ControlsOfKind(form::TContr
 inline std::vector<const form::TControlDescription*> TabStops()
 {
     std::vector<const form::TControlDescription*> stops;
-    for (const auto& control : form::Controls)
-        if (control.TabPosition > 0)
-            stops.push_back(&control);
-    std::ranges::sort(stops, {}, &form::TControlDescription::TabPosition);
+    for (const form::TControl control : form::TabOrder())
+        stops.push_back(&form::Describe(control));
     return stops;
 }

@@ -648,7 +648,7 @@ int main(int argc, char* argv[])
         PostMessageW(NamedControl(main, argv[2]), BM_CLICK, 0, 0);
         WaitUntilHandled(main);
     } else if (command == "menu" && argc == 3) {
-        const int item = std::string_view(argv[2]) == "About1" ? ID_ABOUT1 : ID_INSTRUCTIONS1;
+        const int item = std::string_view(argv[2]) == "About1" ? ID_About1 : ID_Instructions1;
         PostMessageW(main, WM_COMMAND, MAKEWPARAM(item, 0), 0);
         WaitUntilHandled(main);
     } else if (command == "box" && argc == 3) {

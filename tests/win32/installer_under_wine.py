@@ -22,11 +22,14 @@ from kelpo_window import TKelpo, windows_path
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
+import described_window  # noqa: E402
 import unittest_main  # noqa: E402
 
 WINE_RUN, SETUP, PREFIX, KELPO, KELPO_CLI, DRIVE, UNINSTALL = (
     os.path.abspath(a) for a in sys.argv[1:8])
 
+# The design as the Windows build has it.
+DESIGN = described_window.of_build(KELPO, WINE_RUN)
 PRODUCT = "Quillmesh Kelpo"
 PROG_ID = "Quillmesh.Kelpo.pcf"
 UNINSTALL_KEY = r"Software\Microsoft\Windows\CurrentVersion\Uninstall\QuillmeshKelpo"
@@ -252,7 +255,7 @@ class InstallerUnderWine(unittest.TestCase):
         size = sum(os.path.getsize(os.path.join(folder, name)) for name in os.listdir(folder))
         expected = {
             "DisplayName": ("REG_SZ", PRODUCT),
-            "DisplayVersion": ("REG_SZ", "1.01"),
+            "DisplayVersion": ("REG_SZ", DESIGN.version),
             "Publisher": ("REG_SZ", "the Quillmesh project"),
             "DisplayIcon": ("REG_SZ", kelpo + ",0"),
             "InstallLocation": ("REG_SZ", mode.folder),
@@ -364,7 +367,7 @@ class InstallerUnderWine(unittest.TestCase):
         installed = machine()
         kelpo = TKelpo(WINE_RUN, mode.program("kelpo.exe"), DRIVE, env=ENVIRONMENT)
         self.addCleanup(kelpo.close)
-        self.assertEqual(kelpo.state()["Caption"], [f"{PRODUCT} 1.01"])
+        self.assertEqual(kelpo.state()["Caption"], [DESIGN.title])
 
         # Silent, nobody can close it: the uninstaller fails and removes nothing.
         done = self.uninstall(mode)

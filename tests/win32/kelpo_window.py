@@ -30,8 +30,8 @@ def windows_bounds(form, control):
     """The control's bounds in its window: a group box holds no windows on Windows, and its
     items lie in its container."""
     x, y, width, height = control.bounds
-    holder = form.widgets[control.parent]
-    if holder.cls == "QGroupBox":
+    holder = form.widgets.get(control.container)
+    if holder is not None and holder.kind == "group":
         x, y = x + holder.bounds[0], y + holder.bounds[1]
     return x, y, width, height
 

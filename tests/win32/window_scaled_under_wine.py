@@ -20,7 +20,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 
-from designer_form import DesignerForm  # noqa: E402
+import described_window  # noqa: E402
 from kelpo_window import TKelpo, windows_bounds, wine_environment  # noqa: E402
 import unittest_main  # noqa: E402
 
@@ -71,7 +71,7 @@ def set_screen_scale(dots_per_inch, display):
 
 class WindowScaledUnderWine(unittest.TestCase):
     def test_every_control_scales_with_the_screen_and_fits_the_window(self):
-        form = DesignerForm()
+        form = described_window.of_build(KELPO, WINE_RUN)
         line_heights = []
         with TPrivateDisplay() as display:
             for dots_per_inch in SCALES:
@@ -96,7 +96,7 @@ class WindowScaledUnderWine(unittest.TestCase):
                 designed = [n * scale for n in windows_bounds(form, control)]
                 bounds = state[control.name]["bounds"]
                 # Labels only grow to their text, which shows whole.
-                grows = control.cls == "QLabel" and control.text() is not None
+                grows = control.kind == "label"
                 for side, (made, wanted) in enumerate(zip(bounds, designed)):
                     if grows and side == 2:
                         self.assertGreaterEqual(made, wanted - 1)
@@ -105,7 +105,7 @@ class WindowScaledUnderWine(unittest.TestCase):
                                                                     "height")[side])
                 # Inside the client area, through the panel it may lie in.
                 left, top = bounds[:2]
-                if control.parent == "Panel1":
+                if control.container == "Panel1":
                     left += state["Panel1"]["bounds"][0]
                     top += state["Panel1"]["bounds"][1]
                 self.assertGreaterEqual(min(left, top), 0)

@@ -19,20 +19,22 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 
-from designer_form import DesignerForm  # noqa: E402
+import described_window  # noqa: E402
 from figures import figure_bytes  # noqa: E402
 from kelpo_window import TKelpo, windows_bounds, windows_path  # noqa: E402
 import unittest_main  # noqa: E402
 
 WINE_RUN, KELPO, DRIVE, LINUX_CLI, WINDOWS_CLI = (os.path.abspath(a) for a in sys.argv[1:6])
 
-ABOUT = ("   QuillMesh  Kelpo\\n       Version 1.01\\n"
-         "      Copyright 2026 the Quillmesh project")
-INTRODUCTION = (
-    "Quillmesh is a suite of programs which simplify working with .OBJ files in Poser 3.\\n"
-    "This program, the Quillmesh Kelpo, allows modified Poser figures to be transferred by "
-    "email\\nor any other means without transferring the original copyright figure.\\n"
-    "Copyright 2026 the Quillmesh project. Free to use and to share, with no warranty.")
+# The design as the Windows build has it.
+DESIGN = described_window.of_build(KELPO, WINE_RUN)
+
+
+def escaped(text):
+    """A text as the helper prints it, its line ends escaped."""
+    return text.replace("\r", "\\r").replace("\n", "\\n")
+
+
 OBJ_FILTER = "Obj Files (*.OBJ)"
 PCF_FILTER = "Poser Coded Figure Files (*.PCF)"
 
@@ -76,13 +78,13 @@ class WindowUnderWine(unittest.TestCase):
     def test_window_as_designed_help_and_scroll_bars(self):
         kelpo = self.start()
         state = kelpo.state()
-        form = DesignerForm()
+        form = DESIGN
         self.assertEqual(state["Caption"], [form.title])
         # The designed places; labels only grow to their text.
         for control in form.controls():
             with self.subTest(control=control.name):
                 bounds = windows_bounds(form, control)
-                if control.cls == "QLabel" and control.text() is not None:
+                if control.kind == "label":
                     self.assertEqual(state[control.name]["bounds"][:2], bounds[:2])
                 else:
                     self.assertEqual(state[control.name]["bounds"], bounds)
@@ -113,10 +115,10 @@ class WindowUnderWine(unittest.TestCase):
         # Alt+H opens Help; Escape closes it, and the keyboard is the window's again.
         self.assertEqual(kelpo.findings("mnemonic", "H"), {"Opened": "1"})
         self.assertEqual(kelpo.state()["Focus"], ["206"])
-        for item, text in (("About1", ABOUT), ("Instructions1", INTRODUCTION)):
+        for item, text in (("About1", DESIGN.about), ("Instructions1", DESIGN.introduction)):
             with self.subTest(menu=item):
                 kelpo.drive("menu", item)
-                self.assertEqual(kelpo.box("OK"), {"Caption": "Kelpo101", "Text": text,
+                self.assertEqual(kelpo.box("OK"), {"Caption": "Kelpo101", "Text": escaped(text),
                                                    "Buttons": "OK", "Default": "1"})
 
         kelpo.drive("resize", "300", "250")
@@ -126,10 +128,13 @@ class WindowUnderWine(unittest.TestCase):
 
     def test_both_programs_carry_their_version_and_icon(self):
         kelpo = self.start()
-        version = {"FileVersion": "1.01", "ProductName": "Quillmesh Kelpo",
+        version = {"FileVersion": DESIGN.version, "ProductName": "Quillmesh Kelpo",
                    "Icon": "16,20,24,32,40,48,64,256"}
         found = kelpo.findings("resources", windows_path(KELPO))
-        form = DesignerForm()
+        # The menu of the description, its items numbered from 300 in the resources.
+        menu = "|".join([DESIGN.menu["caption"]] + [
+            f"{300 + number}={item['caption']}" for number, item in enumerate(DESIGN.menu["items"])])
+        form = DESIGN
         # Each image made for each scale, as large as its control is there.
         for image in ("Logo", "UpArrers", "DnArrers"):
             with self.subTest(image=image):
@@ -141,7 +146,7 @@ class WindowUnderWine(unittest.TestCase):
                     for length, designed in zip(made, (width, height)):
                         self.assertLessEqual(abs(length - designed * int(scale) / 100), 1, scale)
         self.assertEqual(found, {
-            **version, "Menu": "&Help|300=Introduction|301=About Quillmesh", "Manifest": "1",
+            **version, "Menu": menu, "Manifest": "1",
             "dpiAware": "true/pm", "dpiAwareness": "PerMonitorV2, PerMonitor",
             "FileDescription": "Quillmesh Kelpo", "OriginalFilename": "kelpo.exe"})
         self.assertEqual(kelpo.findings("resources", windows_path(WINDOWS_CLI)), {
@@ -184,13 +189,13 @@ class WindowUnderWine(unittest.TestCase):
 
     def test_screen_readers_find_each_field_named_as_in_the_qt_window(self):
         kelpo = self.start()
-        form = DesignerForm()
+        form = DESIGN
         labels = kelpo.state()["LabelledBy"]
         for field in ("SeedFile", "NewFile", "DiffFile", "Originalseed"):
             with self.subTest(field=field):
                 # The label just before it, which need not show.
                 self.assertEqual(labels[field],
-                                 ["Static", "0", form.widgets[field].properties["accessibleName"]])
+                                 ["Static", "0", form.widgets[field].accessible_name])
 
     def test_encode_then_decode_with_an_amended_name_as_the_linux_build(self):
         kelpo = self.start()
