@@ -23,6 +23,8 @@
 //   drive_window resources PROGRAM   the program's menu captions, version texts, manifest with
 //                                    its screen-scale settings, icon sizes and image sizes at
 //                                    each scale, from its resources
+//   drive_window places              where the window makes each control of its description,
+//                                    at 100 %: in the client area of the window that holds it
 //
 // Each command waits for what it needs (the window, a box, a dialog) and, after acting, until
 // the window has handled the action, so that the next command sees its outcome.
@@ -640,6 +642,14 @@ int main(int argc, char* argv[])
     }
     if (command == "gone")
         return FindWindowW(KELPO_WINDOW_CLASS, nullptr) ? 1 : 0;
+    if (command == "places") {
+        for (const form::TControlDescription& control : form::Controls) {
+            const form::TBounds at = win32::PlaceInWindow(control.Control);
+            std::printf("%s|%d,%d,%d,%d\n", std::string(control.Name).c_str(), at.Left, at.Top,
+                at.Width, at.Height);
+        }
+        return 0;
+    }
     HWND main = MainWindow();
     if (command == "state") {
         WaitUntilHandled(main);

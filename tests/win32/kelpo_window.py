@@ -26,14 +26,16 @@ def wine_environment(prefix=None, display=None):
     return environment
 
 
-def windows_bounds(form, control):
-    """The control's bounds in its window: a group box holds no windows on Windows, and its
-    items lie in its container."""
-    x, y, width, height = control.bounds
-    holder = form.widgets.get(control.container)
-    if holder is not None and holder.kind == "group":
-        x, y = x + holder.bounds[0], y + holder.bounds[1]
-    return x, y, width, height
+def windows_places(wine_run, drive, env=None):
+    """Where the Windows window makes each control, by name, at 100 %: its bounds in the client
+    area of the window that holds it, as the window's own rule places it."""
+    done = subprocess.run([wine_run, drive, "places"], stdin=subprocess.DEVNULL,
+                          capture_output=True, check=True, timeout=120, env=env)
+    places = {}
+    for line in done.stdout.decode().splitlines():
+        name, bounds = line.split("|")
+        places[name] = tuple(int(n) for n in bounds.split(","))
+    return places
 
 
 def windows_path(path):

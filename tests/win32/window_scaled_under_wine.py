@@ -21,7 +21,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 
 import described_window  # noqa: E402
-from kelpo_window import TKelpo, windows_bounds, wine_environment  # noqa: E402
+from kelpo_window import TKelpo, windows_places, wine_environment  # noqa: E402
 import unittest_main  # noqa: E402
 
 WINE_RUN, KELPO, DRIVE, PREFIX = (os.path.abspath(a) for a in sys.argv[1:5])
@@ -91,9 +91,10 @@ class WindowScaledUnderWine(unittest.TestCase):
         self.assertEqual(state["Dpi"], [str(dots_per_inch)])
         scale = dots_per_inch / 96
         client_width, client_height = (int(n) for n in state["Client"])
+        places = windows_places(WINE_RUN, DRIVE)
         for control in form.controls():
             with self.subTest(control=control.name):
-                designed = [n * scale for n in windows_bounds(form, control)]
+                designed = [n * scale for n in places[control.name]]
                 bounds = state[control.name]["bounds"]
                 # Labels only grow to their text, which shows whole.
                 grows = control.kind == "label"

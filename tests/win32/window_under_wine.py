@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "support"))
 
 import described_window  # noqa: E402
 from figures import figure_bytes  # noqa: E402
-from kelpo_window import TKelpo, windows_bounds, windows_path  # noqa: E402
+from kelpo_window import TKelpo, windows_path, windows_places  # noqa: E402
 import unittest_main  # noqa: E402
 
 WINE_RUN, KELPO, DRIVE, LINUX_CLI, WINDOWS_CLI = (os.path.abspath(a) for a in sys.argv[1:6])
@@ -81,9 +81,10 @@ class WindowUnderWine(unittest.TestCase):
         form = DESIGN
         self.assertEqual(state["Caption"], [form.title])
         # The designed places; labels only grow to their text.
+        places = windows_places(WINE_RUN, DRIVE)
         for control in form.controls():
             with self.subTest(control=control.name):
-                bounds = windows_bounds(form, control)
+                bounds = places[control.name]
                 if control.kind == "label":
                     self.assertEqual(state[control.name]["bounds"][:2], bounds[:2])
                 else:
