@@ -46,15 +46,15 @@ TCheck CheckTree(const TFiles& files)
 
 } // namespace
 
-TEST(CheckLayers, RefusesQtIncludeOutsideUi)
+TEST(CheckLayers, RefusesEveryIncludeThatCrossesTheLayers)
 {
     struct TCase
     {
         const char* File;
         const char* Line;
     };
-    // Every way of naming a Qt header, in every folder of the build but ui/.
     const TCase cases[] = {
+        // Every way of naming a Qt header, in every folder of the build but ui/.
         { "form/KelpoMain.cpp", "#include <QString>" },
         { "form/form_view.h", "#include <QtCore/QString>" },
         { "engine/conversion.cpp", "  #  include \"QWidget\"" },
@@ -63,29 +63,7 @@ TEST(CheckLayers, RefusesQtIncludeOutsideUi)
         { "cli/main.cpp", "#include <QCoreApplication>" },
         { "tests/form/KelpoMain_test.cpp", "#include <QTest>" },
         { "bench/engine_bench.cpp", "#include <QElapsedTimer>" },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.File);
-        const TCheck check = CheckTree({ { c.File, c.Line } });
-        EXPECT_NE(check.Status, 0);
-        EXPECT_NE(check.Output.find(std::string(c.File) + ": "), std::string::npos) << check.Output;
-    }
-
-    SCOPED_TRACE("a new folder of the build");
-    const TCheck check = CheckTree(
-        { { "web/CMakeLists.txt", "" }, { "web/entry.cpp", "#include <QObject>" } });
-    EXPECT_NE(check.Status, 0);
-    EXPECT_NE(check.Output.find("web/entry.cpp: "), std::string::npos) << check.Output;
-}
-
-TEST(CheckLayers, RefusesAnIncludeOfALayerAboveOrBeside)
-{
-    struct TCase
-    {
-        const char* File;
-        const char* Line;
-    };
-    const TCase cases[] = {
+        // A layer above or beside.
         { "names/name_text.cpp", "#include \"engine/conversion.h\"" },
         { "names/name_text.cpp", "#include \"form/form_view.h\"" },
         { "platform/file.cpp", "#include \"names/name_text.h\"" },
@@ -95,6 +73,7 @@ TEST(CheckLayers, RefusesAnIncludeOfALayerAboveOrBeside)
         { "ui/main_window.cpp", "#include \"win32/control_text.h\"" },
         { "win32/main_window.cpp", "#include \"ui/qt_text.h\"" },
         { "cli/main.cpp", "#include \"form/dialogs.h\"" },
+        // The Windows API from form/ down, outside the *_win32 files.
         { "engine/conversion.cpp", "#include <windows.h>" },
         { "form/KelpoMain.cpp", "#include <shellapi.h>" },
         { "platform/file.cpp", "#include <wincodec.h>" },
@@ -105,6 +84,12 @@ TEST(CheckLayers, RefusesAnIncludeOfALayerAboveOrBeside)
         EXPECT_NE(check.Status, 0);
         EXPECT_NE(check.Output.find(std::string(c.File) + ": "), std::string::npos) << check.Output;
     }
+
+    SCOPED_TRACE("a new folder of the build");
+    const TCheck check = CheckTree(
+        { { "web/CMakeLists.txt", "" }, { "web/entry.cpp", "#include <QObject>" } });
+    EXPECT_NE(check.Status, 0);
+    EXPECT_NE(check.Output.find("web/entry.cpp: "), std::string::npos) << check.Output;
 }
 
 TEST(CheckLayers, AllowsTheLayersBelowQtInUiAndTheWindowsApiInItsOwnFiles)
