@@ -175,7 +175,8 @@ def drive(c, d, s, tmp):
 
     check_layout(c, d, main, tmp)
 
-    d.choose_menu("Help", "About Quillmesh", main)
+    about = next(item["caption"] for item in FORM.menu["items"] if item["name"] == "About1")
+    d.choose_menu(FORM.menu["caption"].replace("&", ""), about, main)
     box = d.message_box(NOTICE)
     texts = box.texts()
     c.check(f"About box captioned '{NOTICE}' shows the About text, spaces included",

@@ -205,12 +205,11 @@ TEST_F(MainWindowTest, WindowHasItsCaptionPlaceAndMenu)
 
     const auto menus = Window.menuBar()->actions();
     ASSERT_EQ(menus.size(), 1);
-    // Help, with H for Alt+H.
-    EXPECT_EQ(menus[0]->text(), "&Help");
+    EXPECT_EQ(menus[0]->text(), ui::Utf8ToQt(form::HelpMenu.Caption));
     const auto items = menus[0]->menu()->actions();
-    ASSERT_EQ(items.size(), 2);
-    EXPECT_EQ(items[0]->text(), "Introduction");
-    EXPECT_EQ(items[1]->text(), "About Quillmesh");
+    ASSERT_EQ(static_cast<std::size_t>(items.size()), form::HelpMenu.Items.size());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        EXPECT_EQ(items[i]->text(), ui::Utf8ToQt(form::HelpMenu.Items[i].Caption));
 }
 
 TEST_F(MainWindowTest, AltAndTheMnemonicOpenTheHelpMenu)
