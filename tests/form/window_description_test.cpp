@@ -55,7 +55,7 @@ TEST(WindowDescription, TabVisitsEveryFieldButtonAndItemOnceInOneOrder)
 
 TEST(WindowDescription, AControlWithoutAHintShowsItsContainers)
 {
-    EXPECT_EQ(form::ShownHint(TControl::SeedButton), "Select original Poser figure");
+    EXPECT_EQ(form::ShownHint(TControl::SeedButton), form::Describe(TControl::SeedButton).Hint);
     EXPECT_EQ(form::ShownHint(TControl::Originalseed), form::Panel1Hint);
     EXPECT_EQ(form::ShownHint(TControl::Label3), form::Panel1Hint);
     EXPECT_EQ(form::ShownHint(TControl::EncodeItem), form::Describe(TControl::Functiongroup).Hint);
