@@ -88,7 +88,7 @@ enum class TControl {
 struct TControlDescription
 {
     TControl Control;
-    // The name each front end and every test knows the control by: the Designer's objectName.
+    // The name each front end and every test knows the control by (its object name in Qt).
     std::string_view Name;
     TControlKind Kind;
     // The group box or panel the control lies in; none for the window's client area.

@@ -67,7 +67,8 @@ class TKelpo:
             output.seek(0)
             errors.seek(0)
             if done.returncode != 0:
-                raise AssertionError(f"drive_window {' '.join(arguments)}: "
+                raise AssertionError(f"drive_window {' '.join(arguments)} exited with "
+                                     f"{done.returncode}: "
                                      f"{errors.read().decode(errors='replace').strip()}")
             return output.read().decode().replace("\r\n", "\n")
 
