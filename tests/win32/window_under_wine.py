@@ -6,7 +6,7 @@ message boxes and fills in the open dialog, as a person would; the files the win
 compared with the Linux kelpo-cli's for the same files. The resources of both programs, kelpo.exe
 and kelpo-cli.exe, are read back.
 
-    usage: window_under_wine.py WINE_RUN KELPO_EXE DRIVE_WINDOW_EXE LINUX_CLI WINDOWS_CLI
+    usage: window_under_wine.py WINE_RUN KELPO_EXE DRIVE_WINDOW_EXE LINUX_CLI WINDOWS_CLI [CASE...]
 """
 
 import os
@@ -330,4 +330,4 @@ class WindowUnderWine(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest_main.main([])
+    unittest_main.main(sys.argv[6:])
