@@ -61,9 +61,10 @@ class TKelpo:
         # service it happens to start (the desktop, when it is the first program to need one)
         # inherits them and outlives it, and a pipe would be read until the service ends.
         with tempfile.TemporaryFile() as output, tempfile.TemporaryFile() as errors:
+            # Wine's own errors too, which only a failure shows: the helper's output is its own.
             done = subprocess.run([self.wine_run, self.drive_window, *arguments],
                                   stdin=subprocess.DEVNULL, stdout=output, stderr=errors,
-                                  timeout=90, env=self.env)
+                                  timeout=90, env=dict(self.env, KELPO_WINEDEBUG="-all,err+all"))
             output.seek(0)
             errors.seek(0)
             if done.returncode != 0:
