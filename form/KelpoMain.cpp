@@ -106,15 +106,11 @@ TControl TForm1::NextEnabledTabStop(TControl control) const
             return ControlOf(button) == candidate && !ButtonsEnabled[IndexOf(button)];
         });
     };
-    const auto tabStops = static_cast<int>(std::ranges::count_if(
-        Controls, [](const TControlDescription& described) { return described.TabPosition > 0; }));
-    const int from = Describe(control).TabPosition;
-    for (int step = 1; step < tabStops; ++step) {
-        const int position = (from - 1 + step) % tabStops + 1;
-        for (const TControlDescription& candidate : Controls)
-            if (candidate.TabPosition == position && isEnabled(candidate.Control))
-                return candidate.Control;
-    }
+    const std::vector<TControl> order = TabOrder();
+    const auto from = static_cast<std::size_t>(std::ranges::find(order, control) - order.begin());
+    for (std::size_t step = 1; step < order.size(); ++step)
+        if (const TControl candidate = order[(from + step) % order.size()]; isEnabled(candidate))
+            return candidate;
     return control;
 }
 

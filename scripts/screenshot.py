@@ -16,16 +16,12 @@ import shutil
 import sys
 import tempfile
 
-sys.path.insert(
-    0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tests", "e2e"))
-
-sys.path.insert(
-    0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tests", "support"))
+TESTS = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tests")
+sys.path[:0] = [os.path.join(TESTS, "e2e"), os.path.join(TESTS, "support")]
 
 import described_window  # noqa: E402
 from driver import DriveError, Driver, image_colours, png_size  # noqa: E402
 from gui_session import GuiSession, SessionError  # noqa: E402
-
 
 
 def shoot(d, session, out):

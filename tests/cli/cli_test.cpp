@@ -8,6 +8,7 @@
 #include "support/seed_name_cases.h"
 #include "support/temp_dir.h"
 #include "support/text_fixture.h"
+#include "kelpo_version.h"
 
 #include <gtest/gtest.h>
 

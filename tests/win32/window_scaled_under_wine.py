@@ -72,6 +72,7 @@ def set_screen_scale(dots_per_inch, display):
 class WindowScaledUnderWine(unittest.TestCase):
     def test_every_control_scales_with_the_screen_and_fits_the_window(self):
         form = described_window.of_build(KELPO, WINE_RUN)
+        places = windows_places(WINE_RUN, DRIVE)
         line_heights = []
         with TPrivateDisplay() as display:
             for dots_per_inch in SCALES:
@@ -80,18 +81,17 @@ class WindowScaledUnderWine(unittest.TestCase):
                     kelpo = TKelpo(WINE_RUN, KELPO, DRIVE,
                                    env=wine_environment(PREFIX, display))
                     try:
-                        line_heights.append(self.check_window(form, kelpo.state(),
+                        line_heights.append(self.check_window(form, places, kelpo.state(),
                                                               dots_per_inch))
                     finally:
                         kelpo.close()
         # The font grows with the scale.
         self.assertEqual(line_heights, sorted(set(line_heights)))
 
-    def check_window(self, form, state, dots_per_inch):
+    def check_window(self, form, places, state, dots_per_inch):
         self.assertEqual(state["Dpi"], [str(dots_per_inch)])
         scale = dots_per_inch / 96
         client_width, client_height = (int(n) for n in state["Client"])
-        places = windows_places(WINE_RUN, DRIVE)
         for control in form.controls():
             with self.subTest(control=control.name):
                 designed = [n * scale for n in places[control.name]]
