@@ -7,7 +7,6 @@
 #include "names/seed_name.h"
 #include "platform/code_page.h"
 
-#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -45,6 +44,9 @@ void TForm1::Guarded(Body&& body)
     } catch (const std::exception& failure) {
         Dialogs.ErrorBox(ErrorBoxText(failure.what()));
     }
+    // What the user needs next is known once the handler has made all its changes.
+    if (std::exchange(FocusPassedOn, false))
+        View.Focus(ControlNeededNext());
 }
 
 std::string& TForm1::Text(TField field)
@@ -87,31 +89,34 @@ void TForm1::SetText(TField field, std::string text)
     }
 }
 
-// A control that is disabled while it has the focus would leave the keyboard with none, and Tab
-// with nowhere to start: the focus moves on first, to where Tab would take it, as in a dialog.
+// A control that is disabled while it has the focus would leave the keyboard with none, and the
+// next tab stop is often Exit, where the next Return would end the program: the focus moves on
+// first, to the control the user needs next, and again once the handler is done.
 void TForm1::SetEnabled(TButton button, bool enabled)
 {
     ButtonsEnabled[IndexOf(button)] = enabled;
-    if (!enabled && View.FocusedControl() == ControlOf(button))
-        View.Focus(NextEnabledTabStop(ControlOf(button)));
+    if (!enabled && View.FocusedControl() == ControlOf(button)) {
+        View.Focus(ControlNeededNext());
+        FocusPassedOn = true;
+    }
     View.SetEnabled(button, enabled);
 }
 
-// The tab stops after the control's, from the last one round to the first, passing over the
-// buttons the form holds disabled; the form changes no other control's enabled state.
-TControl TForm1::NextEnabledTabStop(TControl control) const
+// The command that fills the first empty field a run needs; with all of them filled and Convert
+// off (the seed was refused), Seed File for another seed. Where Figure File is off after a
+// Cancel, only choosing the function anew brings it back.
+TControl TForm1::ControlNeededNext() const
 {
-    const auto isEnabled = [this](TControl candidate) {
-        return std::ranges::none_of(Buttons, [&](TButton button) {
-            return ControlOf(button) == candidate && !ButtonsEnabled[IndexOf(button)];
-        });
-    };
-    const std::vector<TControl> order = TabOrder();
-    const auto from = static_cast<std::size_t>(std::ranges::find(order, control) - order.begin());
-    for (std::size_t step = 1; step < order.size(); ++step)
-        if (const TControl candidate = order[(from + step) % order.size()]; isEnabled(candidate))
-            return candidate;
-    return control;
+    const auto enabled = [this](TButton button) { return ButtonsEnabled[IndexOf(button)]; };
+    if (!EncodeMode && !DecodeMode)
+        return TControl::EncodeItem;
+    if (SeedFile.empty())
+        return TControl::SeedButton;
+    if (EncodeMode && NewFile.empty())
+        return enabled(TButton::TransferButton) ? TControl::TransferButton : TControl::EncodeItem;
+    if (DecodeMode && DiffFile.empty())
+        return TControl::DifferenceButton;
+    return enabled(TButton::ConvertButton) ? TControl::ConvertButton : TControl::SeedButton;
 }
 
 void TForm1::FunctiongroupClick()
@@ -173,9 +178,7 @@ void TForm1::TransferButtonClick()
             return;
         OpenDialog1.FileName = *chosen;
         SetText(TField::NewFile, std::move(*chosen));
-        ApplyGuardDecision(
-            names::GuardExistingFile(DiffFile, names::DifferenceExistsQuestion, Dialogs),
-            TField::DiffFile);
+        GuardOutput();
     });
 }
 
@@ -206,31 +209,60 @@ void TForm1::ReadDifferenceFile(std::string path)
         return;
     }
     SetText(TField::NewFile, names::FigureNameFor(DiffFile));
-    ApplyGuardDecision(
-        names::GuardExistingFile(NewFile, names::FigureExistsQuestion, Dialogs), TField::NewFile);
+    GuardOutput();
     difference->Input.Close();
 }
 
-void TForm1::ApplyGuardDecision(const names::TGuardDecision& decision, TField field)
+TField TForm1::OutputField() const { return EncodeMode ? TField::DiffFile : TField::NewFile; }
+
+// The file the user agrees to replace is the one the question was asked about, as it was then:
+// its state is taken before the question, so that a change while the question is open counts.
+std::optional<platform::TExistingTarget> TForm1::GuardOutput()
 {
+    const TField field = OutputField();
+    const std::string& path = Text(field);
+    const auto existing = platform::RegularFileState(path);
+    const names::TGuardDecision decision = names::GuardExistingFile(
+        path, EncodeMode ? names::DifferenceExistsQuestion : names::FigureExistsQuestion, Dialogs);
     switch (decision.Action) {
     case names::TGuardDecision::TAction::Keep:
-        break;
+        if (!existing)
+            return platform::TExistingTarget::Keep;
+        AgreedReplacement = TAgreedReplacement{ path, *existing };
+        return platform::TExistingTarget::Replace;
     case names::TGuardDecision::TAction::UseName:
         SetText(field, decision.Name);
-        break;
+        return platform::TExistingTarget::Keep;
     case names::TGuardDecision::TAction::ClearFields:
         SetText(TField::DiffFile, {});
         SetText(TField::NewFile, {});
         SetEnabled(TButton::TransferButton, false);
         break;
     }
+    return std::nullopt;
 }
 
-engine::TRunRequest TForm1::CurrentRequest() const
+// Whatever is at the output's name now: nothing, and a file that appears there before the run
+// ends is kept; what the user agreed to replace; or a file that appeared or changed since, which
+// is asked about again.
+std::optional<platform::TExistingTarget> TForm1::OutputPermission()
+{
+    const std::string& path = Text(OutputField());
+    const auto existing = platform::RegularFileState(path);
+    if (!existing)
+        return platform::TExistingTarget::Keep;
+    if (AgreedReplacement && AgreedReplacement->Path == path
+        && AgreedReplacement->State == *existing)
+        return platform::TExistingTarget::Replace;
+    return GuardOutput();
+}
+
+engine::TRunRequest TForm1::CurrentRequest(platform::TExistingTarget existingOutput) const
 {
     engine::TRunRequest request;
+    request.ExistingOutput = existingOutput;
     request.EncodeMode = EncodeMode;
+
     request.DecodeMode = DecodeMode;
     request.SeedFile = SeedFile;
     request.NewFile = NewFile;
@@ -241,7 +273,10 @@ engine::TRunRequest TForm1::CurrentRequest() const
 
 void TForm1::ConvertButtonClick()
 {
-    Guarded([this] { ShowOutcome(engine::RunConversion(CurrentRequest(), *this)); });
+    Guarded([this] {
+        if (const auto permission = OutputPermission())
+            ShowOutcome(engine::RunConversion(CurrentRequest(*permission), *this));
+    });
 }
 
 void TForm1::ExitButtonClick()
@@ -285,6 +320,8 @@ void TForm1::ShowOutcome(engine::TRunOutcome outcome)
 {
     switch (outcome) {
     case engine::TRunOutcome::Completed:
+        // The file replaced is gone; the next run's output replaces nothing unasked.
+        AgreedReplacement.reset();
         Dialogs.AlertBeep();
         Dialogs.Notice(engine::ConversionCompleteText);
         break;

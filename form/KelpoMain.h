@@ -9,6 +9,7 @@
 
 #include <array>
 #include <iterator>
+#include <optional>
 #include <string>
 
 namespace form {
@@ -58,10 +59,16 @@ private:
     std::string& Text(TField field);
     void SetText(TField field, std::string text);
     void SetEnabled(TButton button, bool enabled);
-    TControl NextEnabledTabStop(TControl control) const;
+    TControl ControlNeededNext() const;
     void ApplyConvertEnableRule();
-    void ApplyGuardDecision(const names::TGuardDecision& decision, TField field);
-    engine::TRunRequest CurrentRequest() const;
+    // The field the run writes: the difference file for Encode, the figure for Decode.
+    TField OutputField() const;
+    // Asks before an existing file at the output's name is replaced, and beeps: whether the run
+    // may replace a file there, or nothing when the user cancelled, which empties the fields.
+    std::optional<platform::TExistingTarget> GuardOutput();
+    // Whether Convert may write its output, asking again where needed.
+    std::optional<platform::TExistingTarget> OutputPermission();
+    engine::TRunRequest CurrentRequest(platform::TExistingTarget existingOutput) const;
     template <typename Body>
     void Guarded(Body&& body);
 
@@ -80,6 +87,15 @@ private:
     std::string DiffFile;
     std::string Originalseed;
     std::array<bool, std::size(Buttons)> ButtonsEnabled{};
+    // The focus left a button the handler disabled.
+    bool FocusPassedOn = false;
+    // The existing file the user last agreed to replace, as it was when asked.
+    struct TAgreedReplacement
+    {
+        std::string Path;
+        platform::TFileState State;
+    };
+    std::optional<TAgreedReplacement> AgreedReplacement;
     // A run reports the bar on every block; the view hears of changes only.
     bool ProgressVisible = false;
     int ProgressPosition = 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -58,6 +59,21 @@ void RemoveUnfinishedOutputOnInterrupt();
 
 // Whether a regular file of this name exists. A name that cannot be tested counts as absent.
 bool RegularFileExists(const std::string& path);
+
+// Which file a name leads to and what it holds, as far as the system tells without reading it:
+// another program that saves the file anew or puts another file in its place changes it.
+struct TFileState
+{
+    std::uint64_t Volume = 0;
+    std::uint64_t File = 0; // the file's number on its volume
+    std::int64_t Size = 0;
+    std::int64_t Modified = 0; // in the system's own unit
+    bool operator==(const TFileState&) const = default;
+};
+
+// The state of the regular file the name leads to through any symbolic links; nothing when it
+// leads to none or cannot be tested.
+std::optional<TFileState> RegularFileState(const std::string& path);
 
 // Whether both names lead, through any symbolic links, to one existing file, however differently
 // they are written: the same device and file number or, on a file system that numbers each

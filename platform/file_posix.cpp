@@ -41,6 +41,16 @@ bool RegularFileExists(const std::string& path)
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+std::optional<TFileState> RegularFileState(const std::string& path)
+{
+    struct stat status = {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return TFileState{ static_cast<std::uint64_t>(status.st_dev),
+        static_cast<std::uint64_t>(status.st_ino), static_cast<std::int64_t>(status.st_size),
+        ModifiedNanoseconds(status) };
+}
+
 TInputFile TInputFile::Open(const std::string& path)
 {
     // A device is not even opened: opening one may already set it going.

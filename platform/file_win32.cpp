@@ -201,6 +201,24 @@ bool RegularFileExists(const std::string& path)
     }
 }
 
+std::optional<TFileState> RegularFileState(const std::string& path)
+{
+    if (NamesADevice(path))
+        return std::nullopt;
+    try {
+        const TScopedHandle file(OpenToQuery(SystemPath(path)));
+        BY_HANDLE_FILE_INFORMATION information;
+        if (!file.IsOpen() || !IsRegularFile(file.Get(), information))
+            return std::nullopt;
+        return TFileState{ information.dwVolumeSerialNumber,
+            static_cast<std::uint64_t>(information.nFileIndexHigh) << 32
+                | information.nFileIndexLow,
+            SizeOf(information), ModifiedTimeOf(information) };
+    } catch (const TFailure&) {
+        return std::nullopt;
+    }
+}
+
 bool SameExistingFile(const std::string& first, const std::string& second)
 {
     // A device is no file, and opening one even to look at it may set it going.

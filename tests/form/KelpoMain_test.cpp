@@ -263,36 +263,167 @@ TEST_F(Form1Test, CancelInEncodeKeepsFigureFileDisabledUntilDecodeThenEncode)
     EXPECT_TRUE(Enabled(TButton::TransferButton));
 }
 
-// Whatever disables the button the keyboard was on, the focus goes on to the next control Tab
-// reaches that is enabled, as a dialog moves it; a button disabled elsewhere leaves it alone.
-TEST_F(Form1Test, DisablingTheFocusedButtonMovesTheFocusToTheNextEnabledControl)
+// Whatever disables the button the keyboard was on, the focus goes to the command the user needs
+// next, never on to Exit, where the next Return would end the program; a button disabled
+// elsewhere leaves it alone.
+TEST_F(Form1Test, DisablingTheFocusedButtonMovesTheFocusToTheCommandNeededNext)
 {
     using form::TControl;
+    struct TCase
+    {
+        const char* Label;
+        TFunctionItem Function;
+        TControl FocusedBefore;
+        bool WrongSeed; // Convert with a seed of another name
+        bool CancelAtConvert; // Convert, with a file put at the output's name meanwhile
+        TControl FocusedAfter;
+    };
+    const TCase cases[] = {
+        { "Encode, Cancel at the question after Figure File", TFunctionItem::Encode,
+            TControl::TransferButton, false, false, TControl::EncodeItem },
+        { "Decode, Wrong Seed File", TFunctionItem::Decode, TControl::ConvertButton, true, false,
+            TControl::SeedButton },
+        { "Decode, Cancel at Convert's question", TFunctionItem::Decode, TControl::ConvertButton,
+            false, true, TControl::DifferenceButton },
+        { "Encode, Cancel at Convert's question", TFunctionItem::Encode, TControl::ConvertButton,
+            false, true, TControl::EncodeItem },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TFormUnderTest fresh;
+        const bool encode = c.Function == TFunctionItem::Encode;
+        const char* output = encode ? "robot.pcf" : "robot.obj";
+        fresh.ChooseSeed(fresh.Obj("seed.obj"));
+        fresh.Select(c.Function);
+        if (!c.CancelAtConvert)
+            fresh.Obj(output, "an earlier output");
+        const bool atConvert = c.WrongSeed || c.CancelAtConvert;
+        if (!atConvert)
+            fresh.View.Focus(c.FocusedBefore);
+        fresh.Dialogs.PromptAnswers.push_back(
+            c.WrongSeed ? TPromptAnswer::Yes : TPromptAnswer::Cancel);
+        if (encode)
+            fresh.ChooseFigure(fresh.Obj("robot.obj"));
+        else
+            fresh.ChooseDifference(fresh.Pcf("robot.pcf", c.WrongSeed ? "other.obj" : "seed.obj"));
+        if (c.CancelAtConvert)
+            fresh.Obj(output, "another program's file");
+        if (atConvert) {
+            fresh.View.Focus(c.FocusedBefore);
+            fresh.Form.ConvertButtonClick();
+        }
+        EXPECT_EQ(fresh.View.Focused, c.FocusedAfter);
+    }
+
     ChooseSeed(Obj("seed.obj"));
-    Obj("robot.pcf", "an earlier difference");
-    Select(TFunctionItem::Encode);
-    View.Focus(TControl::TransferButton);
-    Dialogs.PromptAnswers.push_back(TPromptAnswer::Cancel);
-    ChooseFigure(Obj("robot.obj"));
-    ASSERT_FALSE(Enabled(TButton::TransferButton));
-    EXPECT_EQ(View.Focused, TControl::NewFile) << "Cancel at the question";
-
+    Select(TFunctionItem::Decode);
     View.Focus(TControl::DifferenceButton);
-    Select(TFunctionItem::Decode);
     Select(TFunctionItem::Encode);
-    EXPECT_EQ(View.Focused, TControl::Originalseed) << "Encode, from Difference File";
-
-    Select(TFunctionItem::Decode);
-    ChooseDifference(Pcf("other.pcf", "another seed.obj"));
-    ASSERT_TRUE(Enabled(TButton::ConvertButton));
-    View.Focus(TControl::ConvertButton);
-    Form.ConvertButtonClick();
-    ASSERT_EQ(Dialogs.Events.back(), "notice Wrong Seed File");
-    EXPECT_EQ(View.Focused, TControl::ExitButton) << "Wrong Seed File, from Convert";
-
+    EXPECT_EQ(View.Focused, TControl::TransferButton) << "Encode, from Difference File";
     View.Focus(TControl::SeedButton);
-    Select(TFunctionItem::Encode);
-    EXPECT_EQ(View.Focused, TControl::SeedButton) << "Difference File disabled elsewhere";
+    Select(TFunctionItem::Decode);
+    EXPECT_EQ(View.Focused, TControl::SeedButton) << "Figure File disabled elsewhere";
+}
+
+// At Convert the window replaces only the file the user agreed to replace, as it was then: a
+// file that appeared since, changed or was put in its place is asked about again, with the
+// question's three answers as after the choice.
+TEST_F(Form1Test, ConvertReplacesOnlyTheFileTheUserAgreedToReplace)
+{
+    enum class TMeanwhile { Nothing, Appears, SavedAnew, PutInItsPlace, EarlierConvert };
+    struct TCase
+    {
+        const char* Label;
+        TFunctionItem Function;
+        bool ExistsAtChoice; // and the user answers Yes
+        TMeanwhile Meanwhile;
+        std::optional<TPromptAnswer> AnswerAtConvert; // nothing: no question
+        const char* Written; // the file the run writes, empty when it does not run
+    };
+    using enum TMeanwhile;
+    const TCase cases[] = {
+        { "no file, none appears", TFunctionItem::Encode, false, Nothing, {}, "robot.pcf" },
+        { "the agreed file, unchanged", TFunctionItem::Encode, true, Nothing, {}, "robot.pcf" },
+        { "a file appears, Yes", TFunctionItem::Encode, false, Appears, TPromptAnswer::Yes,
+            "robot.pcf" },
+        { "a file appears, No", TFunctionItem::Encode, false, Appears, TPromptAnswer::No,
+            "robotA.pcf" },
+        { "a file appears, Cancel", TFunctionItem::Encode, false, Appears, TPromptAnswer::Cancel,
+            "" },
+        { "the agreed file saved anew", TFunctionItem::Encode, true, SavedAnew,
+            TPromptAnswer::Cancel, "" },
+        { "another file put in its place", TFunctionItem::Encode, true, PutInItsPlace,
+            TPromptAnswer::Yes, "robot.pcf" },
+        { "the output of an earlier Convert", TFunctionItem::Encode, true, EarlierConvert,
+            TPromptAnswer::Cancel, "" },
+        { "Decode: a file appears, No", TFunctionItem::Decode, false, Appears, TPromptAnswer::No,
+            "robotA.obj" },
+        { "Decode: the output of an earlier Convert, Yes", TFunctionItem::Decode, false,
+            EarlierConvert, TPromptAnswer::Yes, "robot.obj" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TFormUnderTest fresh;
+        const bool encode = c.Function == TFunctionItem::Encode;
+        const char* output = encode ? "robot.pcf" : "robot.obj";
+        const std::string question = encode ? "prompt Difference File already exists. Overwrite?"
+                                            : "prompt Figure File already exists. Overwrite?";
+        const std::string seed = fresh.Obj("seed.obj", "v 1 2 3\n");
+        const std::string pcf = encode ? "" : fresh.Pcf("robot.pcf");
+        fresh.ChooseSeed(seed);
+        fresh.Select(c.Function);
+        if (c.ExistsAtChoice) {
+            fresh.Obj(output, "the agreed file");
+            fresh.Dialogs.PromptAnswers.push_back(TPromptAnswer::Yes);
+        }
+        if (encode)
+            fresh.ChooseFigure(fresh.Obj("robot.obj", "v 1 2 4\n"));
+        else
+            fresh.ChooseDifference(pcf);
+        const std::string target = fresh.Scratch.Path(output);
+        switch (c.Meanwhile) {
+        case Nothing:
+            break;
+        case Appears:
+            fresh.Obj(output, "another program's file");
+            break;
+        case SavedAnew:
+            fresh.Obj(output, "the agreed file, saved anew");
+            break;
+        case PutInItsPlace:
+            std::filesystem::rename(fresh.Obj("elsewhere.tmp", "the agreed file"), target);
+            break;
+        case EarlierConvert:
+            fresh.Form.ConvertButtonClick();
+            ASSERT_EQ(fresh.Dialogs.Events.back(), "notice Conversion Complete");
+            break;
+        }
+        const std::string before = std::filesystem::exists(target) ? TTempDir::Read(target) : "";
+        fresh.Dialogs.Events.clear();
+        if (c.AnswerAtConvert)
+            fresh.Dialogs.PromptAnswers.push_back(*c.AnswerAtConvert);
+        fresh.Form.ConvertButtonClick();
+
+        TEvents expected;
+        if (c.AnswerAtConvert) {
+            expected = { question, "beep" };
+            if (*c.AnswerAtConvert == TPromptAnswer::No)
+                expected.push_back("notice File name amended");
+        }
+        if (*c.Written) {
+            expected.insert(expected.end(), { "beep", "notice Conversion Complete" });
+            EXPECT_EQ(TTempDir::Read(fresh.Scratch.Path(c.Written)),
+                encode ? TTempDir::Read(MakePcf(fresh.Scratch, "reference.pcf")) : "v 1 2 4\n");
+        }
+        EXPECT_EQ(fresh.Dialogs.Events, expected);
+        if (c.Written != std::string(output))
+            EXPECT_EQ(std::filesystem::exists(target) ? TTempDir::Read(target) : "", before)
+                << "the file at the output's name is kept";
+        if (!*c.Written) {
+            EXPECT_EQ(fresh.Field(TField::NewFile), "") << "Cancel empties the fields";
+            EXPECT_FALSE(fresh.Enabled(TButton::ConvertButton));
+        }
+    }
 }
 
 TEST_F(Form1Test, DifferenceFileShowsRecordedSeedAndDerivesFigureName)

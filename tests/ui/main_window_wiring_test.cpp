@@ -101,9 +101,9 @@ TEST_F(MainWindowWiringTest, EverySignalReachesItsHandler)
     EXPECT_FALSE(Window.isVisible());
 }
 
-// The button the keyboard was on is disabled by what it did: the focus goes on to the next
-// control Tab reaches, and Tab and Shift+Tab go on from there.
-TEST_F(MainWindowWiringTest, TheKeyboardKeepsAControlAfterTheQuestionAndWrongSeedFile)
+// The button the keyboard was on is disabled by what it did: the focus goes to the command the
+// user needs next, where Return goes on with the work instead of closing the window.
+TEST_F(MainWindowWiringTest, TheKeyboardGoesOnToTheCommandNeededNext)
 {
     Window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
@@ -125,11 +125,7 @@ TEST_F(MainWindowWiringTest, TheKeyboardKeepsAControlAfterTheQuestionAndWrongSee
     Dialogs.PromptAnswers = { platform::TPromptAnswer::Cancel };
     press("TransferButton", figure);
     ASSERT_FALSE(Enabled("TransferButton"));
-    EXPECT_EQ(focused(), "NewFile") << "Cancel at the question";
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(focused(), "ExitButton") << "Convert is disabled too";
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    EXPECT_EQ(focused(), "NewFile");
+    EXPECT_EQ(focused(), "EncodeItem") << "Cancel at the question";
 
     Click("DecodeItem");
     Dialogs.PromptAnswers = { platform::TPromptAnswer::Yes };
@@ -138,10 +134,9 @@ TEST_F(MainWindowWiringTest, TheKeyboardKeepsAControlAfterTheQuestionAndWrongSee
     ASSERT_TRUE(Enabled("ConvertButton"));
     EXPECT_EQ(press("ConvertButton"), (TEvents{ "beep", "notice Wrong Seed File" }));
     ASSERT_FALSE(Enabled("ConvertButton"));
-    EXPECT_EQ(focused(), "ExitButton") << "Wrong Seed File";
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_NE(focused(), "ExitButton");
-    EXPECT_NE(focused(), "");
+    EXPECT_EQ(focused(), "SeedButton") << "Wrong Seed File";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(Window.isVisible());
 }
 
 TEST_F(MainWindowWiringTest, ViewShowsWhatTheFormSaysInTheControlItNames)

@@ -154,24 +154,20 @@ class WindowUnderWine(unittest.TestCase):
             **version, "Manifest": "0", "FileDescription": "Quillmesh Kelpo command-line tool",
             "OriginalFilename": "kelpo-cli.exe"})
 
-    def test_the_keyboard_keeps_a_control_after_the_question_and_wrong_seed_file(self):
+    def test_the_keyboard_goes_on_to_the_command_needed_next(self):
         shutil.copy(os.path.join(self.expected, "figure.pcf"), self.folder)
         kelpo = self.start()
         kelpo.click("EncodeItem")
         kelpo.click("SeedButton")
         kelpo.open(windows_path(self.path("seed.obj")))
-        # Figure File, pressed, has the focus; Escape at the question disables it.
+        # Figure File, pressed, has the focus; Escape at the question disables it, and only
+        # choosing Encode anew brings it back.
         kelpo.click("TransferButton")
         kelpo.open(windows_path(self.path("figure.obj")))
         self.assertEqual(kelpo.box("Escape")["Text"], "Difference File already exists. Overwrite?")
         state = kelpo.state()
         self.assertFalse(state["TransferButton"]["enabled"])
-        # NewFile, the next control Tab reaches; on to Exit past the disabled Convert, and back.
-        self.assertEqual(state["Focus"], ["208"])
-        kelpo.drive("key", "Tab")
-        self.assertEqual(kelpo.state()["Focus"], ["210"])
-        kelpo.drive("key", "ShiftTab")
-        self.assertEqual(kelpo.state()["Focus"], ["208"])
+        self.assertEqual(state["Focus"], ["212"])
 
         kelpo.click("DecodeItem")
         kelpo.click("DifferenceButton")
@@ -183,10 +179,26 @@ class WindowUnderWine(unittest.TestCase):
         self.assertEqual(kelpo.box("OK")["Text"], "Wrong Seed File")
         state = kelpo.state()
         self.assertFalse(state["ConvertButton"]["enabled"])
-        # Exit, the next control after Convert; Tab goes on from there.
-        self.assertEqual(state["Focus"], ["210"])
-        kelpo.drive("key", "Tab")
-        self.assertNotIn(kelpo.state()["Focus"], (["210"], ["0"]))
+        # Seed File, where Return asks for another seed instead of closing the window.
+        self.assertEqual(state["Focus"], ["206"])
+        kelpo.drive("key", "Return")
+        self.assertEqual(kelpo.open("")["Filter"], OBJ_FILTER)
+
+    def test_convert_asks_again_about_a_file_put_at_the_output_name_since(self):
+        kelpo = self.start()
+        kelpo.click("EncodeItem")
+        kelpo.click("SeedButton")
+        kelpo.open(windows_path(self.path("seed.obj")))
+        kelpo.click("TransferButton")
+        kelpo.open(windows_path(self.path("figure.obj")))
+        # No question: figure.pcf does not exist yet. Another program writes it now.
+        with open(self.path("figure.pcf"), "wb") as other:
+            other.write(b"another program's file")
+        kelpo.click("ConvertButton")
+        self.assertEqual(kelpo.box("Escape")["Text"], "Difference File already exists. Overwrite?")
+        with open(self.path("figure.pcf"), "rb") as kept:
+            self.assertEqual(kept.read(), b"another program's file")
+        self.assertEqual(kelpo.state()["DiffFile"]["text"], "")
 
     def test_screen_readers_find_each_field_named_as_in_the_qt_window(self):
         kelpo = self.start()
@@ -253,10 +265,11 @@ class WindowUnderWine(unittest.TestCase):
         self.assertEqual(self.read("figureA.obj"), self.expected_file("decoded.obj"))
         self.assertEqual(self.read("figureA.obj")[:len(self.figure)], self.figure)
 
-        # Another seed than the one recorded.
+        # Another seed than the one recorded; figureA.obj is the last run's, so asked about.
         kelpo.click("SeedButton")
         self.assertEqual(kelpo.open("other.obj")["FileName"], "figure.obj")
         kelpo.click("ConvertButton")
+        self.assertEqual(kelpo.box("Yes")["Text"], "Figure File already exists. Overwrite?")
         self.assertEqual(kelpo.box("OK")["Text"], "Wrong Seed File")
 
         kelpo.click("ExitButton")
