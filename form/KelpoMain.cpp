@@ -163,22 +163,16 @@ void TForm1::NewFileChange()
 void TForm1::SeedButtonClick()
 {
     Guarded([this] {
-        if (auto chosen = Dialogs.Execute(OpenDialog1)) {
-            OpenDialog1.FileName = *chosen;
-            SetText(TField::SeedFile, std::move(*chosen));
-        }
+        if (auto chosen = Dialogs.Execute(OpenDialog1))
+            TakeSeedFile(std::move(*chosen));
     });
 }
 
 void TForm1::TransferButtonClick()
 {
     Guarded([this] {
-        auto chosen = Dialogs.Execute(OpenDialog1);
-        if (!chosen)
-            return;
-        OpenDialog1.FileName = *chosen;
-        SetText(TField::NewFile, std::move(*chosen));
-        GuardOutput();
+        if (auto chosen = Dialogs.Execute(OpenDialog1))
+            TakeFigureFile(std::move(*chosen));
     });
 }
 
@@ -190,11 +184,41 @@ void TForm1::DifferenceButtonClick()
     });
 }
 
-void TForm1::OpenDifferenceFile(const std::string& path)
+void TForm1::TakeSeedFile(std::string path)
 {
-    View.SelectFunction(TFunctionItem::Decode);
+    OpenDialog1.FileName = path;
+    SetText(TField::SeedFile, std::move(path));
+}
+
+void TForm1::TakeFigureFile(std::string path)
+{
+    OpenDialog1.FileName = path;
+    SetText(TField::NewFile, std::move(path));
+    GuardOutput();
+}
+
+void TForm1::SelectAsByClick(TFunctionItem item)
+{
+    View.SelectFunction(item);
     FunctiongroupClick();
-    Guarded([this, &path] { ReadDifferenceFile(path); });
+}
+
+void TForm1::OpenStartFiles(const TStartFiles& files)
+{
+    if (files.Encode) {
+        SelectAsByClick(TFunctionItem::Encode);
+        Guarded([&] {
+            TakeSeedFile(files.SeedFile);
+            TakeFigureFile(files.FigureFile);
+        });
+    } else if (!files.DifferenceFile.empty()) {
+        SelectAsByClick(TFunctionItem::Decode);
+        Guarded([&] {
+            if (!files.SeedFile.empty())
+                TakeSeedFile(files.SeedFile);
+            ReadDifferenceFile(files.DifferenceFile);
+        });
+    }
 }
 
 void TForm1::ReadDifferenceFile(std::string path)

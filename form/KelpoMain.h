@@ -5,6 +5,7 @@
 #include "engine/conversion.h"
 #include "form/dialogs.h"
 #include "form/form_view.h"
+#include "form/start_arguments.h"
 #include "names/partner_names.h"
 
 #include <array>
@@ -40,9 +41,9 @@ public:
     void Instructions1Click();
     void About1Click();
 
-    // What a start with a difference file does once the window is up: as if the user had
-    // selected Decode and chosen the file with Difference File.
-    void OpenDifferenceFile(const std::string& path);
+    // What a start with files does once the window is up: as if the user had selected the
+    // function and chosen each file with its button, the seed first.
+    void OpenStartFiles(const TStartFiles& files);
 
 private:
     // A field's change handler runs whenever the form changes that field's text, also from
@@ -52,10 +53,14 @@ private:
     void NewFileChange();
     void DiffFileChange();
 
+    // Seed File and Figure File after their dialog.
+    void TakeSeedFile(std::string path);
+    void TakeFigureFile(std::string path);
     // Difference File after its dialog: the path into DiffFile, the recorded seed name shown,
     // the figure named after the file, and the question if that figure exists.
     void ReadDifferenceFile(std::string path);
 
+    void SelectAsByClick(TFunctionItem item);
     std::string& Text(TField field);
     void SetText(TField field, std::string text);
     void SetEnabled(TButton button, bool enabled);

@@ -1,21 +1,49 @@
-// Starts Quillmesh Kelpo: one window, no settings. A difference file given on the command line,
-// as a file manager gives one, is opened for Decode once the window is up.
+// Starts Quillmesh Kelpo: one window, no settings. Files given on the command line, as a file
+// manager gives them, are chosen once the window is up; --help and --version print and end.
 #include "form/dialogs.h"
+#include "form/start_arguments.h"
 #include "platform/file.h"
 #include "ui/main_window.h"
 #include "ui/qt_text.h"
 
 #include <QApplication>
 
+#include <cstdio>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace {
+
+// The arguments after the program's name, as the file system's bytes.
+form::TStartRequest ReadStartArguments(int argc, char* argv[])
+{
+    return form::ReadStartArguments(std::vector<std::string>(argv + 1, argv + argc), false);
+}
+
+int Print(const form::TStartText& text)
+{
+    std::fputs(text.Text.c_str(), text.Failure ? stderr : stdout);
+    return text.Failure ? 2 : 0;
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    // Help and version need no display. Qt's own options are known only once it has taken them
+    // out of argv, so a failure waits for that.
+    const form::TStartRequest beforeQt = ReadStartArguments(argc, argv);
+    if (const auto* text = std::get_if<form::TStartText>(&beforeQt); text && !text->Failure)
+        return Print(*text);
     platform::RemoveUnfinishedOutputOnInterrupt();
     QApplication application(argc, argv);
+    const form::TStartRequest request = ReadStartArguments(argc, argv);
+    if (const auto* text = std::get_if<form::TStartText>(&request))
+        return Print(*text);
     QApplication::setApplicationName(ui::Utf8ToQt(form::ApplicationTitle));
     ui::TMainWindow Form1;
     Form1.show();
-    // Qt has taken its own options out of argv; the name stays the file system's bytes.
-    if (argc > 1)
-        Form1.OpenDifferenceFileWhenShown(argv[1]);
+    Form1.OpenStartFilesWhenShown(std::get<form::TStartFiles>(request));
     return QApplication::exec();
 }

@@ -191,16 +191,16 @@ TMainWindow::TMainWindow(
         connect(control, signal, this, [this, handler] { (Form.*handler)(); });
     };
     const auto button = [this](form::TControl control) { return Widget<QPushButton>(control); };
-    forward(button(form::TControl::SeedButton), &QPushButton::clicked,
-        &form::TForm1::SeedButtonClick);
+    forward(
+        button(form::TControl::SeedButton), &QPushButton::clicked, &form::TForm1::SeedButtonClick);
     forward(button(form::TControl::TransferButton), &QPushButton::clicked,
         &form::TForm1::TransferButtonClick);
     forward(button(form::TControl::DifferenceButton), &QPushButton::clicked,
         &form::TForm1::DifferenceButtonClick);
     forward(button(form::TControl::ConvertButton), &QPushButton::clicked,
         &form::TForm1::ConvertButtonClick);
-    forward(button(form::TControl::ExitButton), &QPushButton::clicked,
-        &form::TForm1::ExitButtonClick);
+    forward(
+        button(form::TControl::ExitButton), &QPushButton::clicked, &form::TForm1::ExitButtonClick);
     for (const auto& [command, action] : MenuActions)
         forward(action, &QAction::triggered,
             command == form::TMenuCommand::Instructions1 ? &form::TForm1::Instructions1Click
@@ -333,8 +333,10 @@ form::TFunctionItem TMainWindow::SelectedFunction() const
 void TMainWindow::SelectFunction(form::TFunctionItem item)
 {
     const QSignalBlocker noClick(FunctionItems);
-    Widget<QRadioButton>(form::TControl::EncodeItem)->setChecked(item == form::TFunctionItem::Encode);
-    Widget<QRadioButton>(form::TControl::DecodeItem)->setChecked(item == form::TFunctionItem::Decode);
+    Widget<QRadioButton>(form::TControl::EncodeItem)
+        ->setChecked(item == form::TFunctionItem::Encode);
+    Widget<QRadioButton>(form::TControl::DecodeItem)
+        ->setChecked(item == form::TFunctionItem::Decode);
 }
 
 // The window's focus widget, also while a box has the focus: the one it gets back.
@@ -354,9 +356,9 @@ void TMainWindow::Focus(form::TControl control)
 
 void TMainWindow::Close() { close(); }
 
-void TMainWindow::OpenDifferenceFileWhenShown(std::string path)
+void TMainWindow::OpenStartFilesWhenShown(form::TStartFiles files)
 {
-    QTimer::singleShot(0, this, [this, path = std::move(path)] { Form.OpenDifferenceFile(path); });
+    QTimer::singleShot(0, this, [this, files = std::move(files)] { Form.OpenStartFiles(files); });
 }
 
 } // namespace ui

@@ -39,9 +39,9 @@ public:
     void Focus(form::TControl control) override;
     void Close() override;
 
-    // Started with a difference file: hands it to the form once the event loop runs, so that its
-    // boxes come up over the window.
-    void OpenDifferenceFileWhenShown(std::string path);
+    // Started with files: hands them to the form once the event loop runs, so that its boxes
+    // come up over the window.
+    void OpenStartFilesWhenShown(form::TStartFiles files);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -22,7 +22,7 @@ namespace win32 {
 namespace {
 
 constexpr const wchar_t* PanelClass = L"TPanel";
-constexpr UINT OpenStartFileMessage = WM_APP + 1;
+constexpr UINT OpenStartFilesMessage = WM_APP + 1;
 constexpr DWORD WindowStyle = WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL;
 constexpr DWORD WindowExtendedStyle = WS_EX_CONTROLPARENT;
 // In the design's pixels, as the next two.
@@ -269,10 +269,10 @@ void TMainWindow::Show(int showCommand)
 
 bool TMainWindow::HandleDialogKey(MSG& message) { return IsDialogMessageW(Window, &message); }
 
-void TMainWindow::OpenDifferenceFileWhenShown(std::string path)
+void TMainWindow::OpenStartFilesWhenShown(form::TStartFiles files)
 {
-    StartFile = std::move(path);
-    PostMessageW(Window, OpenStartFileMessage, 0, 0);
+    StartFiles = std::move(files);
+    PostMessageW(Window, OpenStartFilesMessage, 0, 0);
 }
 
 LRESULT CALLBACK TMainWindow::WindowProcedure(
@@ -360,8 +360,8 @@ LRESULT TMainWindow::Receive(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_VSCROLL:
         Scroll(SB_VERT, LOWORD(wParam));
         return 0;
-    case OpenStartFileMessage:
-        Form.OpenDifferenceFile(StartFile);
+    case OpenStartFilesMessage:
+        Form.OpenStartFiles(StartFiles);
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);

@@ -28,9 +28,9 @@ public:
     // Moves the focus with Tab and the arrows and presses the focused button with Enter, as in
     // a dialog; true when the message was such a key and is handled.
     bool HandleDialogKey(MSG& message);
-    // Started with a difference file: hands it to the form once the window is up, so that its
-    // boxes come up over the window.
-    void OpenDifferenceFileWhenShown(std::string path);
+    // Started with files: hands them to the form once the window is up, so that its boxes come
+    // up over the window.
+    void OpenStartFilesWhenShown(form::TStartFiles files);
 
     void ShowText(form::TField field, const std::string& text) override;
     void SetEnabled(form::TButton button, bool enabled) override;
@@ -76,7 +76,7 @@ private:
     // In pixels of the screen.
     int ScrollX = 0;
     int ScrollY = 0;
-    std::string StartFile;
+    form::TStartFiles StartFiles;
     TWin32Dialogs Dialogs{ Window };
     form::TForm1 Form{ *this, Dialogs };
 };

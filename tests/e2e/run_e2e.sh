@@ -36,7 +36,7 @@ if [ ! -x "$binary" ]; then
 fi
 
 failed=()
-for test in test_window.py test_round_trip.py test_open_file.py; do
+for test in test_window.py test_round_trip.py test_open_file.py test_command_line.py; do
     echo "=== $test"
     "$py" "$here/$test" "$binary" || failed+=("$test")
 done

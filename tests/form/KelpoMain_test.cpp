@@ -554,7 +554,7 @@ TEST_F(Form1Test, StartWithADifferenceFileActsAsDecodeAndDifferenceFile)
         SCOPED_TRACE(c.Path);
         TFormUnderTest fresh;
         fresh.Dialogs.PromptAnswers.push_back(TPromptAnswer::Yes);
-        fresh.Form.OpenDifferenceFile(c.Path);
+        fresh.Form.OpenStartFiles({ .DifferenceFile = c.Path });
         EXPECT_EQ(fresh.View.Selected, TFunctionItem::Decode);
         EXPECT_TRUE(fresh.Enabled(TButton::DifferenceButton));
         EXPECT_TRUE(fresh.Visible(TIndicator::UpArrers));
@@ -568,6 +568,39 @@ TEST_F(Form1Test, StartWithADifferenceFileActsAsDecodeAndDifferenceFile)
         EXPECT_EQ(fresh.Dialogs.Events, (TEvents{ PcfDialog + "'" + c.Path + "'" }))
             << "Difference File offers the file as if chosen through it";
     }
+}
+
+TEST_F(Form1Test, StartWithASeedAndAnotherFileChoosesBothAsTheirButtonsWould)
+{
+    const std::string seed = Obj("seed.obj", "v 1 2 3\n");
+    const std::string figure = Obj("robot.obj", "v 1 2 4\n");
+    Obj("robot.pcf", "an earlier difference");
+    Dialogs.PromptAnswers.push_back(TPromptAnswer::No);
+    Form.OpenStartFiles({ .Encode = true, .SeedFile = seed, .FigureFile = figure });
+    EXPECT_EQ(View.Selected, TFunctionItem::Encode);
+    EXPECT_EQ(Field(TField::SeedFile), seed);
+    EXPECT_EQ(Field(TField::NewFile), figure);
+    EXPECT_EQ(Field(TField::DiffFile), Scratch.Path("robotA.pcf"));
+    EXPECT_EQ(Dialogs.Events,
+        (TEvents{ "prompt Difference File already exists. Overwrite?", "beep",
+            "notice File name amended" }));
+    EXPECT_TRUE(Enabled(TButton::ConvertButton));
+    Dialogs.Events.clear();
+    Form.SeedButtonClick();
+    EXPECT_EQ(Dialogs.Events, (TEvents{ ObjDialog + "'" + figure + "'" }));
+
+    TFormUnderTest decode;
+    const std::string pcf = decode.Pcf("gift.pcf");
+    decode.Form.OpenStartFiles({ .SeedFile = seed, .DifferenceFile = pcf });
+    EXPECT_EQ(decode.View.Selected, TFunctionItem::Decode);
+    EXPECT_EQ(decode.Field(TField::SeedFile), seed);
+    EXPECT_EQ(decode.Field(TField::DiffFile), pcf);
+    EXPECT_EQ(decode.Field(TField::NewFile), decode.Scratch.Path("gift.obj"));
+    EXPECT_EQ(decode.Field(TField::Originalseed), "seed.obj");
+    decode.Dialogs.Events.clear();
+    decode.Form.ConvertButtonClick();
+    EXPECT_EQ(decode.Dialogs.Events, (TEvents{ "beep", "notice Conversion Complete" }));
+    EXPECT_EQ(TTempDir::Read(decode.Scratch.Path("gift.obj")), "v 1 2 4\n");
 }
 
 #ifndef _WIN32
@@ -586,7 +619,7 @@ TEST_F(Form1Test, PathsThatAreNoUtf8TextConvertByteForByte)
               "r.pcf",
         "s\xE9"
         "ed.obj");
-    Form.OpenDifferenceFile(pcf);
+    Form.OpenStartFiles({ .DifferenceFile = pcf });
     EXPECT_EQ(Field(TField::NewFile),
         Scratch.Path(folder
             + "fig\xFC"

@@ -650,6 +650,15 @@ int main(int argc, char* argv[])
         }
         return 0;
     }
+    if (command == "startbox") {
+        // A box the program shows before it has a window, owned by nothing.
+        HWND box = WaitFor([] { return OwnedDialog(nullptr, true); }, "no message box");
+        std::printf(
+            "Caption|%s\nText|%s\n", Text(box).c_str(), Text(GetDlgItem(box, BoxText)).c_str());
+        PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+        WaitFor([box] { return !IsWindow(box); }, "OK leaves the box up");
+        return 0;
+    }
     HWND main = MainWindow();
     if (command == "state") {
         WaitUntilHandled(main);

@@ -200,6 +200,27 @@ class WindowUnderWine(unittest.TestCase):
             self.assertEqual(kept.read(), b"another program's file")
         self.assertEqual(kelpo.state()["DiffFile"]["text"], "")
 
+    def test_the_command_line_chooses_files_or_answers_in_a_box(self):
+        for arguments, status, text in ((["/?"], 0, "usage: kelpo [FILE.pcf"),
+                                         (["--version"], 0, f"kelpo {DESIGN.version}"),
+                                         (["--bogus"], 2, "kelpo: unknown option '--bogus'")):
+            with self.subTest(arguments=arguments):
+                kelpo = self.start(*arguments)
+                box = kelpo.findings("startbox")
+                self.assertEqual(box["Caption"], "Kelpo101")
+                self.assertTrue(box["Text"].startswith(text), box["Text"])
+                self.assertEqual(kelpo.process.wait(timeout=60), status)
+
+        kelpo = self.start(windows_path(self.path("seed.obj")), windows_path(self.path("figure.obj")))
+        state = kelpo.state()
+        self.assertTrue(state["EncodeItem"]["checked"])
+        self.assertEqual(state["SeedFile"]["text"], windows_path(self.path("seed.obj")))
+        self.assertEqual(state["NewFile"]["text"], windows_path(self.path("figure.obj")))
+        self.assertEqual(state["DiffFile"]["text"], windows_path(self.path("figure.pcf")))
+        kelpo.click("ConvertButton")
+        self.assertEqual(kelpo.box("OK")["Text"], "Conversion Complete")
+        self.assertEqual(self.read("figure.pcf"), self.expected_file("figure.pcf"))
+
     def test_screen_readers_find_each_field_named_as_in_the_qt_window(self):
         kelpo = self.start()
         form = DESIGN
