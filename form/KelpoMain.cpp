@@ -197,6 +197,62 @@ void TForm1::TakeFigureFile(std::string path)
     GuardOutput();
 }
 
+std::optional<TForm1::TDropAction> TForm1::DropActionFor(
+    std::optional<TControl> onto, const std::vector<std::string>& paths) const
+{
+    if (paths.size() != 1 || !platform::RegularFileExists(paths.front()))
+        return std::nullopt;
+    const auto enabled = [this](TButton button) { return ButtonsEnabled[IndexOf(button)]; };
+    const auto elsewhere = [&]() -> std::optional<TDropAction> {
+        if (names::HasDifferenceFileEnding(paths.front()))
+            return TDropAction::DecodeDifference;
+        return std::nullopt;
+    };
+    if (!onto)
+        return elsewhere();
+    switch (*onto) {
+    case TControl::SeedFile:
+    case TControl::SeedButton:
+        return TDropAction::Seed;
+    case TControl::NewFile:
+    case TControl::TransferButton:
+        return enabled(TButton::TransferButton) ? std::optional(TDropAction::Figure) : std::nullopt;
+    case TControl::DiffFile:
+    case TControl::DifferenceButton:
+        return enabled(TButton::DifferenceButton) ? std::optional(TDropAction::Difference)
+                                                  : std::nullopt;
+    default:
+        return elsewhere();
+    }
+}
+
+bool TForm1::TakesDrop(std::optional<TControl> onto, const std::vector<std::string>& paths) const
+{
+    return DropActionFor(onto, paths).has_value();
+}
+
+void TForm1::FilesDropped(std::optional<TControl> onto, const std::vector<std::string>& paths)
+{
+    const auto action = DropActionFor(onto, paths);
+    if (!action)
+        return;
+    const std::string& path = paths.front();
+    switch (*action) {
+    case TDropAction::Seed:
+        Guarded([&] { TakeSeedFile(path); });
+        break;
+    case TDropAction::Figure:
+        Guarded([&] { TakeFigureFile(path); });
+        break;
+    case TDropAction::Difference:
+        Guarded([&] { ReadDifferenceFile(path); });
+        break;
+    case TDropAction::DecodeDifference:
+        OpenStartFiles({ .DifferenceFile = path });
+        break;
+    }
+}
+
 void TForm1::SelectAsByClick(TFunctionItem item)
 {
     View.SelectFunction(item);

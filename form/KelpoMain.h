@@ -12,6 +12,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace form {
 
@@ -41,6 +42,13 @@ public:
     void Instructions1Click();
     void About1Click();
 
+    // Files dragged from a file manager, over a control of the window or none: whether dropping
+    // them there does anything, and the drop. One file dropped on a path field or its button is
+    // chosen as with that button, when it is enabled; a difference file dropped anywhere else is
+    // opened for Decode, as at the start. Several files, a folder, or a disabled field take none.
+    bool TakesDrop(std::optional<TControl> onto, const std::vector<std::string>& paths) const;
+    void FilesDropped(std::optional<TControl> onto, const std::vector<std::string>& paths);
+
     // What a start with files does once the window is up: as if the user had selected the
     // function and chosen each file with its button, the seed first.
     void OpenStartFiles(const TStartFiles& files);
@@ -61,6 +69,10 @@ private:
     void ReadDifferenceFile(std::string path);
 
     void SelectAsByClick(TFunctionItem item);
+    // The button whose choice a drop stands for; nothing where the drop takes no file.
+    enum class TDropAction { Seed, Figure, Difference, DecodeDifference };
+    std::optional<TDropAction> DropActionFor(
+        std::optional<TControl> onto, const std::vector<std::string>& paths) const;
     std::string& Text(TField field);
     void SetText(TField field, std::string text);
     void SetEnabled(TButton button, bool enabled);

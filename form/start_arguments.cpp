@@ -2,6 +2,7 @@
 #include "form/start_arguments.h"
 
 #include "kelpo_version.h"
+#include "names/partner_names.h"
 
 namespace form {
 namespace {
@@ -16,17 +17,6 @@ constexpr std::string_view HelpText
       "figure, ready to encode them; with a seed and a difference file, ready to decode.\n"
       "Files are chosen as with the window's buttons, questions included.\n"
       "kelpo-cli does the same from scripts.\n";
-
-bool EndsWithPcf(std::string_view path)
-{
-    if (path.size() < 4)
-        return false;
-    std::string ending(path.substr(path.size() - 4));
-    for (char& c : ending)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return ending == ".pcf";
-}
 
 TStartText Wrong(const std::string& what)
 {
@@ -62,7 +52,7 @@ TStartRequest ReadStartArguments(const std::vector<std::string>& arguments, bool
     case 1:
         return TStartFiles{ .DifferenceFile = files[0] };
     case 2:
-        if (EndsWithPcf(files[1]))
+        if (names::HasDifferenceFileEnding(files[1]))
             return TStartFiles{ .SeedFile = files[0], .DifferenceFile = files[1] };
         return TStartFiles{ .Encode = true, .SeedFile = files[0], .FigureFile = files[1] };
     default:

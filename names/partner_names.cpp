@@ -25,6 +25,15 @@ std::optional<std::string> DifferenceNameFor(std::string_view figurePath)
     return std::nullopt;
 }
 
+bool HasDifferenceFileEnding(std::string_view path)
+{
+    std::string ending = RightChars(4, path);
+    for (char& c : ending)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return ending == ".pcf";
+}
+
 std::string FigureNameFor(std::string_view differencePath)
 {
     return StripEach(std::string(differencePath), "fcp.") + ".obj";

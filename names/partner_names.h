@@ -23,6 +23,9 @@ using TExistenceTest = std::function<bool(const std::string&)>;
 // 'o' and '.' stripped in turn, then ".pcf". Any other ending gives no name (no change).
 std::optional<std::string> DifferenceNameFor(std::string_view figurePath);
 
+// Whether the name ends in ".pcf", in any case, as a difference file's name does.
+bool HasDifferenceFileEnding(std::string_view path);
+
 // The figure's name for a difference file: every trailing 'f', 'c', 'p' and '.' stripped in
 // turn, then ".obj", whatever the path ends with.
 std::string FigureNameFor(std::string_view differencePath);

@@ -8,6 +8,9 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QColor>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFont>
 #include <QFontMetricsF>
@@ -18,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -27,6 +31,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 // The images live in a static library, whose resources nothing else would pull in.
@@ -217,6 +222,10 @@ TMainWindow::TMainWindow(
     for (const form::TControlDescription& control : form::Controls)
         if (control.Kind == form::TControlKind::PushButton)
             Widget<QPushButton>(control.Control)->installEventFilter(this);
+    // Drops are the window's, wherever they land; the fields take no dropped text.
+    setAcceptDrops(true);
+    for (const form::TField field : form::Fields)
+        Widget<QLineEdit>(form::ControlOf(field))->setAcceptDrops(false);
 
     Form.FormCreate();
 }
@@ -287,6 +296,71 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+namespace {
+
+// The local files a drag carries, as the file system's bytes; a drag of anything else carries
+// none.
+std::vector<std::string> DraggedFiles(const QMimeData* data)
+{
+    std::vector<std::string> files;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            return {};
+        files.push_back(FromQt(url.toLocalFile()));
+    }
+    return files;
+}
+
+} // namespace
+
+std::optional<form::TControl> TMainWindow::ControlAt(QPoint point) const
+{
+    for (const QWidget* widget = childAt(point); widget; widget = widget->parentWidget())
+        for (const form::TControlDescription& control : form::Controls)
+            if (widget == Widget<QWidget>(control.Control))
+                return control.Control;
+    return std::nullopt;
+}
+
+namespace {
+
+// A file dropped here is only read: the file manager must not take it as moved and delete it.
+bool AcceptAsCopy(QDropEvent* event)
+{
+    if (!(event->possibleActions() & Qt::CopyAction))
+        return false;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
+} // namespace
+
+void TMainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    // The pointer's place decides, so the drag is followed over the window.
+    if (event->mimeData()->hasUrls())
+        AcceptAsCopy(event);
+}
+
+void TMainWindow::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!Form.TakesDrop(ControlAt(event->position().toPoint()), DraggedFiles(event->mimeData()))
+        || !AcceptAsCopy(event))
+        event->ignore();
+}
+
+void TMainWindow::dropEvent(QDropEvent* event)
+{
+    const std::optional<form::TControl> onto = ControlAt(event->position().toPoint());
+    const std::vector<std::string> files = DraggedFiles(event->mimeData());
+    if (!AcceptAsCopy(event))
+        return;
+    // The form's questions and notices are modal: shown from the drop itself, they would hold
+    // up the file manager's drag until answered.
+    QTimer::singleShot(0, this, [this, onto, files] { Form.FilesDropped(onto, files); });
 }
 
 template <typename TWidget>

@@ -45,12 +45,19 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Files dragged from a file manager: the form says whether they may be dropped where the
+    // pointer is, and takes them.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     TMainWindow(
         std::unique_ptr<form::TDialogs> ownDialogs, form::TDialogs* dialogs, QWidget* parent);
 
     void MakeWidgets();
+    // The described control at a point of the window, the innermost where they lie in another.
+    std::optional<form::TControl> ControlAt(QPoint point) const;
     // The widget of the described control.
     template <typename TWidget>
     TWidget* Widget(form::TControl control) const;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Run every end-to-end test of the Kelpo window against one binary.
 #
-#   usage: tests/e2e/run_e2e.sh KELPO_BINARY
+#   usage: tests/e2e/run_e2e.sh KELPO_BINARY DRAG_SOURCE
 #
+# DRAG_SOURCE is the tests' window to drag files from (tests/ui/drag_source.cpp).
 # Each test starts its own private X server (Xvfb), D-Bus session bus and
 # AT-SPI bus, runs the program in it, and ends all of it again. Exit status:
 # 0 if every test passed, 1 if any failed, 2 on bad usage, 77 if a tool the
@@ -10,11 +11,13 @@
 # fails the run too).
 set -u
 
-if [ $# -ne 1 ]; then
-    echo "usage: $0 KELPO_BINARY" >&2
+if [ $# -ne 2 ]; then
+    echo "usage: $0 KELPO_BINARY DRAG_SOURCE" >&2
     exit 2
 fi
 binary=$(realpath -- "$1")
+KELPO_DRAG_SOURCE=$(realpath -- "$2")
+export KELPO_DRAG_SOURCE
 here=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
 # Debian's own Python: python3-pyatspi is installed for it only.
 py=/usr/bin/python3
@@ -36,7 +39,7 @@ if [ ! -x "$binary" ]; then
 fi
 
 failed=()
-for test in test_window.py test_round_trip.py test_open_file.py test_command_line.py; do
+for test in test_window.py test_round_trip.py test_open_file.py test_command_line.py test_drop.py; do
     echo "=== $test"
     "$py" "$here/$test" "$binary" || failed+=("$test")
 done

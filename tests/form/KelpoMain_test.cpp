@@ -603,6 +603,73 @@ TEST_F(Form1Test, StartWithASeedAndAnotherFileChoosesBothAsTheirButtonsWould)
     EXPECT_EQ(TTempDir::Read(decode.Scratch.Path("gift.obj")), "v 1 2 4\n");
 }
 
+// A drop does what choosing the file with the button of the field it lands on does, or, for a
+// difference file landing elsewhere, what a start with it does; otherwise nothing at all.
+TEST_F(Form1Test, DroppedFilesAreChosenAsWithTheButtonOfTheFieldTheyLandOn)
+{
+    using form::TControl;
+    const std::string seed = Obj("seed.obj", "v 1 2 3\n");
+    const std::string figure = Obj("robot.obj", "v 1 2 4\n");
+    const std::string pcf = Pcf("gift.pcf");
+    const std::string derivedPcf = Scratch.Path("robot.pcf");
+    const std::string derivedFigure = Scratch.Path("gift.obj");
+    struct TCase
+    {
+        const char* Label;
+        TFunctionItem Function; // selected before the drop
+        std::optional<TControl> Onto;
+        std::vector<std::string> Paths;
+        // The fields afterwards, seed, figure and difference file; all empty: no change.
+        std::array<std::string, 3> Fields;
+        TFunctionItem FunctionAfter;
+    };
+    using enum TFunctionItem;
+    const TCase cases[] = {
+        { "seed on its field", None, TControl::SeedFile, { seed }, { seed, "", "" }, None },
+        { "seed on its button", Decode, TControl::SeedButton, { seed }, { seed, "", "" }, Decode },
+        { "figure in Encode", Encode, TControl::NewFile, { figure }, { "", figure, derivedPcf },
+            Encode },
+        { "figure in Decode, its button off", Decode, TControl::NewFile, { figure }, {}, Decode },
+        { "difference file in Decode", Decode, TControl::DifferenceButton, { pcf },
+            { "", derivedFigure, pcf }, Decode },
+        { "difference file on its field in Encode, off", Encode, TControl::DiffFile, { pcf }, {},
+            Encode },
+        { "difference file elsewhere", Encode, TControl::Logo, { pcf }, { "", derivedFigure, pcf },
+            Decode },
+        { "difference file on no control", None, std::nullopt, { pcf }, { "", derivedFigure, pcf },
+            Decode },
+        { "figure elsewhere", Encode, TControl::Originalseed, { figure }, {}, Encode },
+        { "two files", None, TControl::SeedFile, { seed, figure }, {}, None },
+        { "a folder", None, TControl::SeedFile, { Scratch.Path("made") }, {}, None },
+        { "a file gone", None, TControl::SeedFile, { Scratch.Path("gone.obj") }, {}, None },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TFormUnderTest fresh;
+        if (c.Function != None)
+            fresh.Select(c.Function);
+        const bool takes = c.Fields != std::array<std::string, 3>{};
+        EXPECT_EQ(fresh.Form.TakesDrop(c.Onto, c.Paths), takes);
+        fresh.Form.FilesDropped(c.Onto, c.Paths);
+        EXPECT_EQ(fresh.View.Selected, c.FunctionAfter);
+        EXPECT_EQ(fresh.Field(TField::SeedFile), c.Fields[0]);
+        EXPECT_EQ(fresh.Field(TField::NewFile), c.Fields[1]);
+        EXPECT_EQ(fresh.Field(TField::DiffFile), c.Fields[2]);
+        EXPECT_EQ(fresh.Dialogs.Events, c.Fields[1].empty() ? TEvents{} : TEvents{ "beep" })
+            << "no dialog, and the beep that follows the overwrite check";
+    }
+
+    // The questions, notices and partner names of the button's choice come with the drop.
+    Select(TFunctionItem::Encode);
+    Obj("robot.pcf", "an earlier difference");
+    Dialogs.PromptAnswers.push_back(TPromptAnswer::No);
+    Form.FilesDropped(TControl::TransferButton, { figure });
+    EXPECT_EQ(Field(TField::DiffFile), Scratch.Path("robotA.pcf"));
+    EXPECT_EQ(Dialogs.Events,
+        (TEvents{ "prompt Difference File already exists. Overwrite?", "beep",
+            "notice File name amended" }));
+}
+
 #ifndef _WIN32
 // Names as Linux holds them, bytes that are no UTF-8 text among them, from the command line.
 TEST_F(Form1Test, PathsThatAreNoUtf8TextConvertByteForByte)

@@ -9,11 +9,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +140,43 @@ TEST_F(MainWindowWiringTest, TheKeyboardGoesOnToTheCommandNeededNext)
     EXPECT_EQ(focused(), "SeedButton") << "Wrong Seed File";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_TRUE(Window.isVisible());
+}
+
+// A drag from a file manager carries the files as URLs: over a field it is taken where the form
+// takes it, and the drop reaches the form with the control it landed on.
+TEST_F(MainWindowWiringTest, DroppedFilesReachTheFormWithTheControlTheyLandOn)
+{
+    const std::string seed = Scratch.Write("seed.obj", "v 1 2 3\n");
+    const std::string figure = Scratch.Write("robot.obj", "v 1 2 4\n");
+    const auto drop = [this](const char* onto, const std::vector<std::string>& paths) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const std::string& path : paths)
+            urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+        data.setUrls(urls);
+        QWidget* target = Control(onto);
+        const QPointF at = target->mapTo(&Window, target->rect().center());
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&Window, &enter);
+        QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&Window, &move);
+        const bool taken = move.isAccepted();
+        if (taken) {
+            QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&Window, &dropped);
+            QCoreApplication::processEvents();
+        }
+        return taken;
+    };
+    EXPECT_TRUE(drop("SeedFile", { seed }));
+    EXPECT_EQ(Field("SeedFile"), seed);
+    EXPECT_FALSE(drop("NewFile", { figure })) << "Figure File is off until Encode";
+    EXPECT_FALSE(drop("Label3", { figure })) << "only a difference file is taken elsewhere";
+    EXPECT_FALSE(drop("SeedButton", { seed, figure }));
+    Click("EncodeItem");
+    EXPECT_TRUE(drop("TransferButton", { figure }));
+    EXPECT_EQ(Field("NewFile"), figure);
+    EXPECT_EQ(Field("DiffFile"), Scratch.Path("robot.pcf"));
 }
 
 TEST_F(MainWindowWiringTest, ViewShowsWhatTheFormSaysInTheControlItNames)
