@@ -24,7 +24,7 @@ namespace {
 constexpr const wchar_t* PanelClass = L"TPanel";
 constexpr UINT OpenStartFilesMessage = WM_APP + 1;
 constexpr DWORD WindowStyle = WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL;
-constexpr DWORD WindowExtendedStyle = WS_EX_CONTROLPARENT;
+constexpr DWORD WindowExtendedStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
 // In the design's pixels, as the next two.
 constexpr int ScrollLine = 8;
 constexpr int HintWidth = 400;
@@ -363,6 +363,9 @@ LRESULT TMainWindow::Receive(UINT message, WPARAM wParam, LPARAM lParam)
     case OpenStartFilesMessage:
         Form.OpenStartFiles(StartFiles);
         return 0;
+    case WM_DROPFILES:
+        FilesDropped(reinterpret_cast<HDROP>(wParam));
+        return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
@@ -410,6 +413,40 @@ void TMainWindow::CreateControls()
             ShowHint(created, form::ShownHint(control->Control), true);
     }
     SendMessageW(Control(form::TControl::ProgressBar1), PBM_SETRANGE32, 0, 100);
+}
+
+// Explorer gives no feedback of its own over a window that takes dropped files: what a drop
+// does, the form decides once it has landed.
+void TMainWindow::FilesDropped(HDROP drop)
+{
+    POINT at{};
+    DragQueryPoint(drop, &at);
+    std::vector<std::string> files;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        std::wstring file(DragQueryFileW(drop, i, nullptr, 0), L'\0');
+        DragQueryFileW(drop, i, file.data(), static_cast<UINT>(file.size() + 1));
+        files.push_back(FromWide(file));
+    }
+    DragFinish(drop);
+    Form.FilesDropped(ControlAt(at), files);
+}
+
+// The described control at a point of the client area, the innermost where one lies in another.
+std::optional<form::TControl> TMainWindow::ControlAt(POINT at) const
+{
+    std::optional<form::TControl> found;
+    HWND holder = Window;
+    while (HWND child = ChildWindowFromPointEx(holder, at, CWP_SKIPINVISIBLE)) {
+        if (child == holder)
+            break;
+        for (const form::TControlDescription& control : form::Controls)
+            if (Control(control.Control) == child)
+                found = control.Control;
+        MapWindowPoints(holder, child, &at, 1);
+        holder = child;
+    }
+    return found;
 }
 
 // A disabled button shows no hint: its hint is taken away while it is disabled.

@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <array>
 #include <iterator>
 #include <optional>
@@ -53,6 +55,8 @@ private:
     void Command(int id, int notification);
     LRESULT ControlColour(HDC context, HWND control);
     void DrawImage(const DRAWITEMSTRUCT& item);
+    void FilesDropped(HDROP drop);
+    std::optional<form::TControl> ControlAt(POINT at) const;
     void UpdateScrollBars();
     void Scroll(int bar, int request);
     void ScrollTo(int x, int y);

@@ -670,6 +670,12 @@ int main(int argc, char* argv[])
         const int item = std::string_view(argv[2]) == "About1" ? ID_About1 : ID_Instructions1;
         PostMessageW(main, WM_COMMAND, MAKEWPARAM(item, 0), 0);
         WaitUntilHandled(main);
+    } else if (command == "centre" && argc == 3) {
+        // Where on the screen the control's middle is, for a drag to end on it.
+        RECT bounds{};
+        GetWindowRect(NamedControl(main, argv[2]), &bounds);
+        std::printf(
+            "Centre|%ld,%ld\n", (bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
     } else if (command == "box" && argc == 3) {
         Box(main, argv[2]);
     } else if (command == "open" && argc == 3) {

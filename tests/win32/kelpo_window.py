@@ -26,6 +26,32 @@ def wine_environment(prefix=None, display=None):
     return environment
 
 
+class TPrivateDisplay:
+    """An X server of the test's own, in memory, with a screen of the size given ("WxHxDEPTH");
+    its number is known once it takes clients."""
+
+    def __init__(self, screen):
+        self.screen = screen
+
+    def __enter__(self):
+        read, write = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", self.screen, "-nolisten", "tcp",
+             "-noreset"], pass_fds=(write,), stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        os.close(write)
+        with os.fdopen(read) as numbers:
+            number = numbers.readline().strip()
+        if not number:
+            self.server.wait(timeout=30)
+            raise RuntimeError(f"Xvfb ended with {self.server.returncode}")
+        return ":" + number
+
+    def __exit__(self, *_):
+        self.server.terminate()
+        self.server.wait(timeout=30)
+
+
 def windows_places(wine_run, drive, env=None):
     """Where the Windows window makes each control, by name, at 100 %: its bounds in the client
     area of the window that holds it, as the window's own rule places it."""

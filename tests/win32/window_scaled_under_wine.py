@@ -21,7 +21,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 
 import described_window  # noqa: E402
-from kelpo_window import TKelpo, windows_places, wine_environment  # noqa: E402
+from kelpo_window import TKelpo, TPrivateDisplay, windows_places, wine_environment  # noqa: E402
 import unittest_main  # noqa: E402
 
 WINE_RUN, KELPO, DRIVE, PREFIX = (os.path.abspath(a) for a in sys.argv[1:5])
@@ -32,28 +32,6 @@ SCALES = (96, 120, 144, 192)
 
 # A screen at 200 % that holds the window whole, as 2560 by 1600 pixels do at that scale.
 SCREEN = "2560x1600x24"
-
-
-class TPrivateDisplay:
-    """An X server of the test's own, in memory; its number is known once it takes clients."""
-
-    def __enter__(self):
-        read, write = os.pipe()
-        self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", SCREEN, "-nolisten", "tcp",
-             "-noreset"], pass_fds=(write,), stdin=subprocess.DEVNULL,
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-        os.close(write)
-        with os.fdopen(read) as numbers:
-            number = numbers.readline().strip()
-        if not number:
-            self.server.wait(timeout=30)
-            raise RuntimeError(f"Xvfb ended with {self.server.returncode}")
-        return ":" + number
-
-    def __exit__(self, *_):
-        self.server.terminate()
-        self.server.wait(timeout=30)
 
 
 def set_screen_scale(dots_per_inch, display):
@@ -74,7 +52,7 @@ class WindowScaledUnderWine(unittest.TestCase):
         form = described_window.of_build(KELPO, WINE_RUN)
         places = windows_places(WINE_RUN, DRIVE)
         line_heights = []
-        with TPrivateDisplay() as display:
+        with TPrivateDisplay(SCREEN) as display:
             for dots_per_inch in SCALES:
                 with self.subTest(dpi=dots_per_inch):
                     set_screen_scale(dots_per_inch, display)
