@@ -51,6 +51,8 @@ private:
         std::unique_ptr<form::TDialogs> ownDialogs, form::TDialogs* dialogs, QWidget* parent);
 
     void MakeWidgets();
+    void PlaceOnScreen();
+    void ShowPictures();
     // The widget of the described control.
     template <typename TWidget>
     TWidget* Widget(form::TControl control) const;
