@@ -12,7 +12,7 @@ import urllib.parse
 
 # What the window says of itself, besides its controls.
 WINDOW_FINDINGS = ("Caption", "ScrollBars", "TabOrder", "Focus", "Hints", "Dpi", "Client",
-                   "LineHeight", "CaptionSize", "LabelledBy")
+                   "LineHeight", "CaptionSize", "LabelledBy", "Window", "WorkArea")
 
 
 def wine_environment(prefix=None, display=None):
