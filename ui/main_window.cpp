@@ -13,8 +13,8 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -295,8 +295,8 @@ void TMainWindow::MakeWidgets()
 
 // The window opens where the design places its frame, or else where the frame lies wholly within
 // the free area of the screen it opens on, and no larger than that area: its client area then
-// scrolls. The frame is known once the window is made, except where a window manager draws it,
-// which is only once the window is shown.
+// scrolls. It is made first, so that a frame the platform draws is known; one a window manager
+// draws is known only once the window is shown, and is left to the manager to place.
 void TMainWindow::PlaceOnScreen()
 {
     create();
@@ -321,7 +321,8 @@ void TMainWindow::ShowPictures()
     const qreal devicePixelRatio = windowHandle()->devicePixelRatio();
     for (const form::TControlDescription& control : form::Controls)
         if (control.Kind == form::TControlKind::Image)
-            Widget<QLabel>(control.Control)->setPixmap(PictureOf(control.Control, devicePixelRatio));
+            Widget<QLabel>(control.Control)
+                ->setPixmap(PictureOf(control.Control, devicePixelRatio));
 }
 
 // A disabled button shows no hint; Qt would show it. Enter presses the focused button, as in

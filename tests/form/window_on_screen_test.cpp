@@ -42,8 +42,7 @@ constexpr TPlacement Placements[] = {
     { "too small either way", At200, { 0, 0, 640, 400 }, { 0, 0, 640, 400 } },
     { "too small, task bars left and below", At200, { 48, 0, 592, 360 }, { 48, 0, 592, 360 } },
     { "a second screen to the right", At100, { 1920, 0, 1280, 800 }, { 1920, 139, 442, 446 } },
-    { "a screen above and left", At100, { -1280, -800, 1280, 800 },
-        { -442, -446, 442, 446 } },
+    { "a screen above and left", At100, { -1280, -800, 1280, 800 }, { -442, -446, 442, 446 } },
 };
 
 TEST(WindowOnScreen, OpensWhereDesignedOrMovedAndClippedToLieWithinTheFreeArea)

@@ -297,7 +297,8 @@ TEST_F(MainWindowTest, OpensWhollyWithinTheScreensFreeAreaAndScrollsToEveryContr
         QWidget* widget = Control(NameOf(c));
         scrollArea->ensureWidgetVisible(widget, 0, 0);
         const QRect shown(widget->mapTo(scrollArea->viewport(), QPoint()), widget->size());
-        EXPECT_TRUE(scrollArea->viewport()->rect().contains(shown)) << testing::PrintToString(shown);
+        EXPECT_TRUE(scrollArea->viewport()->rect().contains(shown))
+            << testing::PrintToString(shown);
     }
 }
 

@@ -1,4 +1,4 @@
-// Qt's strings, points and rectangles as GoogleTest prints them in a failure: as text, not as bytes.
+// Qt's strings, points and rectangles as GoogleTest prints them in a failure: as text.
 #pragma once
 
 #include <QPoint>
