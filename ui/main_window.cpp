@@ -2,6 +2,7 @@
 #include "ui/main_window.h"
 
 #include "form/window_description.h"
+#include "form/window_on_screen.h"
 #include "ui/qt_dialogs.h"
 #include "ui/qt_text.h"
 
@@ -16,6 +17,7 @@
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -33,25 +36,47 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 // The images live in a static library, whose resources nothing else would pull in.
-static void LoadWindowImages() { Q_INIT_RESOURCE(ui); }
+static void LoadWindowImages() { Q_INIT_RESOURCE(window_images); }
 
 namespace ui {
 namespace {
 
-// The picture an image control shows, from the images built into the program.
-QString PictureOf(form::TControl control)
+// The scales, in percent, the build makes the images' pictures for.
+constexpr int ImageScales[] = { KELPO_IMAGE_SCALES };
+
+// The name of the image an image control shows.
+QString ImageOf(form::TControl control)
 {
     switch (control) {
     case form::TControl::Logo:
-        return QStringLiteral(":/images/logo.png");
+        return QStringLiteral("logo");
     case form::TControl::UpArrers:
-        return QStringLiteral(":/images/up_arrows.png");
+        return QStringLiteral("up_arrows");
     default:
         break;
     }
-    return QStringLiteral(":/images/down_arrows.png");
+    return QStringLiteral("down_arrows");
+}
+
+// The picture an image control shows on a screen of the device pixel ratio, one of its pixels to
+// one of the screen: the one made for that scale, or else the one made for the next larger made
+// smaller, smoothly, to the control's size on that screen.
+QPixmap PictureOf(form::TControl control, qreal devicePixelRatio)
+{
+    const int percent = qRound(devicePixelRatio * 100);
+    const int scale = form::ImageScaleFor(percent, ImageScales);
+    QPixmap picture(QStringLiteral(":/images/%1-%2.png").arg(ImageOf(control)).arg(scale));
+    if (scale != percent) {
+        const form::TBounds& designed = form::Describe(control).Bounds;
+        picture = picture.scaled(qRound(designed.Width * devicePixelRatio),
+            qRound(designed.Height * devicePixelRatio), Qt::IgnoreAspectRatio,
+            Qt::SmoothTransformation);
+    }
+    picture.setDevicePixelRatio(devicePixelRatio);
+    return picture;
 }
 
 // The Qt widget that shows a described control, with what the description gives it.
@@ -63,12 +88,9 @@ QWidget* MakeWidget(const form::TControlDescription& control, QWidget* parent)
     case form::TControlKind::Label:
         widget = new QLabel(caption, parent);
         break;
-    case form::TControlKind::Image: {
-        auto* image = new QLabel(parent);
-        image->setPixmap(QPixmap(PictureOf(control.Control)));
-        widget = image;
+    case form::TControlKind::Image:
+        widget = new QLabel(parent);
         break;
-    }
     case form::TControlKind::Field: {
         // The fields show what the file commands put in them; nobody types into them.
         auto* field = new QLineEdit(parent);
@@ -189,6 +211,9 @@ TMainWindow::TMainWindow(
             FitCaption(Widget<QPushButton>(control.Control));
     }
     GiveReadableBackground(this);
+    PlaceOnScreen();
+    ShowPictures();
+    connect(windowHandle(), &QWindow::screenChanged, this, &TMainWindow::ShowPictures);
 
     // Each signal to the form's handler of the same name. The fields' change notifications are
     // not among them: the form runs its change handlers itself.
@@ -241,10 +266,6 @@ void TMainWindow::MakeWidgets()
     QFont font;
     font.setPointSize(form::FormFont.Points);
     setFont(font);
-    const form::TBounds& window = form::MainWindow.Bounds;
-    resize(window.Width, window.Height);
-    move(window.Left, window.Top);
-
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("centralwidget"));
     auto* layout = new QVBoxLayout(central);
@@ -279,6 +300,38 @@ void TMainWindow::MakeWidgets()
     const std::vector<form::TControl> order = form::TabOrder();
     for (std::size_t i = 1; i < order.size(); ++i)
         setTabOrder(Widget<QWidget>(order[i - 1]), Widget<QWidget>(order[i]));
+}
+
+// The window opens where the design places its frame, or else where the frame lies wholly within
+// the free area of the screen it opens on, and no larger than that area: its client area then
+// scrolls. It is made first, so that a frame the platform draws is known; one a window manager
+// draws is known only once the window is shown, and is left to the manager to place.
+void TMainWindow::PlaceOnScreen()
+{
+    create();
+    const form::TBounds& designed = form::MainWindow.Bounds;
+    QScreen* screen = QGuiApplication::screenAt(QPoint(designed.Left, designed.Top));
+    if (!screen)
+        screen = windowHandle()->screen();
+    const QMargins frame = windowHandle()->frameMargins();
+    const int frameWidth = frame.left() + frame.right();
+    const int frameHeight = frame.top() + frame.bottom();
+    const QRect available = screen->availableGeometry();
+    const form::TBounds placed = form::PlacedWithin(
+        { designed.Left, designed.Top, designed.Width + frameWidth, designed.Height + frameHeight },
+        { available.x(), available.y(), available.width(), available.height() });
+    move(placed.Left, placed.Top);
+    resize(placed.Width - frameWidth, placed.Height - frameHeight);
+}
+
+// The pictures for the scale of the screen the window is on.
+void TMainWindow::ShowPictures()
+{
+    const qreal devicePixelRatio = windowHandle()->devicePixelRatio();
+    for (const form::TControlDescription& control : form::Controls)
+        if (control.Kind == form::TControlKind::Image)
+            Widget<QLabel>(control.Control)
+                ->setPixmap(PictureOf(control.Control, devicePixelRatio));
 }
 
 // A disabled button shows no hint; Qt would show it. Enter presses the focused button, as in

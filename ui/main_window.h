@@ -56,6 +56,8 @@ private:
         std::unique_ptr<form::TDialogs> ownDialogs, form::TDialogs* dialogs, QWidget* parent);
 
     void MakeWidgets();
+    void PlaceOnScreen();
+    void ShowPictures();
     // The described control at a point of the window, the innermost where they lie in another.
     std::optional<form::TControl> ControlAt(QPoint point) const;
     // The widget of the described control.

@@ -2,6 +2,7 @@
 #include "win32/main_window.h"
 
 #include "form/window_description.h"
+#include "form/window_on_screen.h"
 #include "win32/control_text.h"
 #include "win32/control_windows.h"
 #include "win32/resource.h"
@@ -223,6 +224,17 @@ SIZE GrownToHoldLayout(SIZE outer, int dotsPerInch, bool wide, bool tall)
         tall ? std::max(outer.cy, holding.cy) : outer.cy };
 }
 
+// The free area (less the task bars) of the monitor the bounds lie on most, or nearest to.
+form::TBounds FreeAreaAround(const form::TBounds& bounds)
+{
+    const RECT covered{ bounds.Left, bounds.Top, bounds.Left + bounds.Width,
+        bounds.Top + bounds.Height };
+    MONITORINFO monitor{ sizeof monitor, {}, {}, 0 };
+    GetMonitorInfoW(MonitorFromRect(&covered, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& free = monitor.rcWork;
+    return { free.left, free.top, free.right - free.left, free.bottom - free.top };
+}
+
 } // namespace
 
 TMainWindow::TMainWindow(HINSTANCE instance)
@@ -294,7 +306,8 @@ LRESULT TMainWindow::Receive(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     // The window is made where the design places it and as large as it is designed, both at the
-    // scale of the monitor it is on.
+    // scale of the monitor it is on; or, where it would not lie wholly within that monitor's free
+    // area, moved and if need be made smaller to lie within it, to scroll.
     case WM_CREATE: {
         DotsPerInch = DotsPerInchOf(Window);
         CreateControls();
@@ -302,8 +315,10 @@ LRESULT TMainWindow::Receive(UINT message, WPARAM wParam, LPARAM lParam)
         Form.FormCreate();
         const form::TBounds at = form::Scaled(form::MainWindow.Bounds, DotsPerInch);
         const SIZE outer = GrownToHoldLayout({ at.Width, at.Height }, DotsPerInch, true, true);
-        SetWindowPos(
-            Window, nullptr, at.Left, at.Top, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        const form::TBounds placed
+            = form::PlacedWithin({ at.Left, at.Top, outer.cx, outer.cy }, FreeAreaAround(at));
+        SetWindowPos(Window, nullptr, placed.Left, placed.Top, placed.Width, placed.Height,
+            SWP_NOZORDER | SWP_NOACTIVATE);
         UpdateScrollBars();
         return 0;
     }

@@ -1,11 +1,10 @@
 // The window's images, read and scaled with the Windows Imaging Component.
 #include "win32/window_images.h"
 
+#include "form/window_on_screen.h"
+
 #include <wincodec.h>
 #include <wrl/client.h>
-
-#include <algorithm>
-#include <iterator>
 
 namespace win32 {
 namespace {
@@ -17,9 +16,7 @@ constexpr int ImageScales[] = { KELPO_IMAGE_SCALES };
 // The percentage made for the dots per inch, or the one to scale from.
 int SourceScale(int dotsPerInch)
 {
-    const int wanted = (dotsPerInch * 100 + 48) / 96;
-    const auto found = std::ranges::lower_bound(ImageScales, wanted);
-    return found == std::end(ImageScales) ? ImageScales[std::size(ImageScales) - 1] : *found;
+    return form::ImageScaleFor((dotsPerInch * 100 + 48) / 96, ImageScales);
 }
 
 bool IsMadeFor(int dotsPerInch, int scale) { return scale * 96 == dotsPerInch * 100; }

@@ -1,4 +1,5 @@
-// The window as it starts: every control, the window itself and its menu, hints and scrolling.
+// The window as it starts: every control, the window itself, its place on the screen and its
+// menu, its pictures at the screen's scale, hints and scrolling.
 #include "form/window_description.h"
 #include "support/fake_dialogs.h"
 #include "ui/described_controls.h"
@@ -17,15 +18,20 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QToolTip>
+#include <QWindow>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -192,6 +198,7 @@ TEST_F(MainWindowTest, EnterAndSpacePressTheFocusedButton)
     EXPECT_FALSE(Window.isVisible()) << "Enter on Exit closes the window";
 }
 
+// On a screen that holds it where it is designed to be; the window's own tests run on such screens.
 TEST_F(MainWindowTest, WindowHasItsCaptionPlaceAndMenu)
 {
     const form::TWindowDescription& designed = form::MainWindow;
@@ -260,4 +267,52 @@ TEST_F(MainWindowTest, DisabledButtonShowsNoHintAndOriginalseedShowsThePanels)
     EXPECT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), ui::Utf8ToQt(form::Panel1Hint));
     QToolTip::hideText();
+}
+
+// On any screen, at any scale: where the window as designed, with its frame, lies wholly within
+// the screen's free area, it opens there; otherwise its frame lies wholly within that area, as
+// wide or as tall as the area where the window is wider or taller, and it scrolls to every control.
+TEST_F(MainWindowTest, OpensWhollyWithinTheScreensFreeAreaAndScrollsToEveryControl)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+    const QRect available = Window.screen()->availableGeometry();
+    const QRect frame = Window.frameGeometry();
+    const form::TBounds& designed = form::MainWindow.Bounds;
+    const QRect designedFrame(QPoint(designed.Left, designed.Top),
+        QSize(designed.Width, designed.Height).grownBy(Window.windowHandle()->frameMargins()));
+    SCOPED_TRACE(testing::PrintToString(available) + " free on the screen");
+    EXPECT_TRUE(available.contains(frame)) << testing::PrintToString(frame);
+    if (available.contains(designedFrame))
+        EXPECT_EQ(frame, designedFrame);
+    EXPECT_EQ(frame.width(), std::min(designedFrame.width(), available.width()));
+    EXPECT_EQ(frame.height(), std::min(designedFrame.height(), available.height()));
+
+    auto* scrollArea = Control<QScrollArea>("FormScrollArea");
+    EXPECT_EQ(scrollArea->verticalScrollBar()->isVisible(),
+        scrollArea->viewport()->height() < form::MainWindow.ClientHeight);
+    EXPECT_EQ(scrollArea->horizontalScrollBar()->isVisible(),
+        scrollArea->viewport()->width() < form::MainWindow.ClientWidth);
+    for (const auto& c : form::Controls) {
+        SCOPED_TRACE(c.Name);
+        QWidget* widget = Control(NameOf(c));
+        scrollArea->ensureWidgetVisible(widget, 0, 0);
+        const QRect shown(widget->mapTo(scrollArea->viewport(), QPoint()), widget->size());
+        EXPECT_TRUE(scrollArea->viewport()->rect().contains(shown))
+            << testing::PrintToString(shown);
+    }
+}
+
+// Each picture is drawn one of its pixels to one of the screen's, from the picture made for the
+// screen's scale, and as large as it is designed.
+TEST_F(MainWindowTest, PicturesAreMadeForTheScreensScale)
+{
+    const qreal devicePixelRatio = Window.devicePixelRatio();
+    for (const auto* image : ControlsOfKind(form::TControlKind::Image)) {
+        SCOPED_TRACE(image->Name);
+        const QPixmap picture = Control<QLabel>(NameOf(*image))->pixmap();
+        EXPECT_EQ(picture.devicePixelRatio(), devicePixelRatio);
+        EXPECT_EQ(picture.size(),
+            QSize(qRound(image->Bounds.Width * devicePixelRatio),
+                qRound(image->Bounds.Height * devicePixelRatio)));
+    }
 }

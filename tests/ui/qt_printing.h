@@ -1,6 +1,7 @@
-// Qt's strings and rectangles as GoogleTest prints them in a failure: as text, not as bytes.
+// Qt's strings, points and rectangles as GoogleTest prints them in a failure: as text.
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -12,6 +13,11 @@ inline void PrintTo(const QString& text, std::ostream* out)
     *out << '"' << text.toStdString() << '"';
 }
 
+inline void PrintTo(const QPoint& point, std::ostream* out)
+{
+    *out << point.x() << ',' << point.y();
+}
+
 inline void PrintTo(const QSize& size, std::ostream* out)
 {
     *out << size.width() << 'x' << size.height();
@@ -19,6 +25,7 @@ inline void PrintTo(const QSize& size, std::ostream* out)
 
 inline void PrintTo(const QRect& rect, std::ostream* out)
 {
-    *out << rect.x() << ',' << rect.y() << ' ';
+    PrintTo(rect.topLeft(), out);
+    *out << ' ';
     PrintTo(rect.size(), out);
 }

@@ -3,7 +3,8 @@
 //
 //   drive_window state               every control: name, enabled, visible, checked, text;
 //                                    the focused control, the screen's dots per inch, the client
-//                                    area, what the fonts need at that scale, the fields' labels
+//                                    area, what the fonts need at that scale, the fields' labels;
+//                                    the window's frame and the free area of its monitor
 //   drive_window key Tab|ShiftTab|Return
 //                                    the key, pressed in the focused control
 //   drive_window mnemonic KEY        Alt and the key, as typed: whether a menu opened; Escape
@@ -18,6 +19,7 @@
 //                                    or cancels for an empty one; PATH is UTF-8 with %XX
 //                                    escapes
 //   drive_window resize WIDTH HEIGHT gives the window that outer size
+//   drive_window scroll start|end    scrolls the window to its top left or its bottom right
 //   drive_window close               closes the window
 //   drive_window gone                succeeds when no Kelpo window is left
 //   drive_window resources PROGRAM   the program's menu captions, version texts, manifest with
@@ -539,6 +541,16 @@ void State(HWND main)
         "Hints|%d\n", hints ? static_cast<int>(SendMessageW(hints, TTM_GETTOOLCOUNT, 0, 0)) : -1);
     const LONG_PTR style = GetWindowLongPtrW(main, GWL_STYLE);
     std::printf("ScrollBars|%d|%d\n", (style & WS_HSCROLL) ? 1 : 0, (style & WS_VSCROLL) ? 1 : 0);
+    // The window's frame on the screen, and the free area of the monitor it is on.
+    RECT frame;
+    GetWindowRect(main, &frame);
+    std::printf("Window|%ld|%ld|%ld|%ld\n", frame.left, frame.top, frame.right - frame.left,
+        frame.bottom - frame.top);
+    MONITORINFO monitor{ sizeof monitor, {}, {}, 0 };
+    GetMonitorInfoW(MonitorFromWindow(main, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& free = monitor.rcWork;
+    std::printf("WorkArea|%ld|%ld|%ld|%ld\n", free.left, free.top, free.right - free.left,
+        free.bottom - free.top);
     Scale(main);
     // The focus order: each tab stop from the first, as Tab would move.
     std::string order;
@@ -683,6 +695,12 @@ int main(int argc, char* argv[])
     } else if (command == "resize" && argc == 4) {
         SetWindowPos(main, nullptr, 0, 0, std::atoi(argv[2]), std::atoi(argv[3]),
             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        WaitUntilHandled(main);
+    } else if (command == "scroll" && argc == 3) {
+        // SB_TOP and SB_LEFT are one request, as are SB_BOTTOM and SB_RIGHT.
+        const WPARAM request = std::string_view(argv[2]) == "end" ? SB_BOTTOM : SB_TOP;
+        PostMessageW(main, WM_HSCROLL, request, 0);
+        PostMessageW(main, WM_VSCROLL, request, 0);
         WaitUntilHandled(main);
     } else if (command == "key" && argc == 3) {
         Key(main, argv[2]);

@@ -37,7 +37,7 @@ class DropUnderWine(unittest.TestCase):
         for name, content in (("seed.obj", b"v 1 2 3\n"), ("figure.obj", b"v 1 2 4\n")):
             with open(os.path.join(self.folder, name), "wb") as f:
                 f.write(content)
-        display = self.enterContext(TPrivateDisplay("1600x1000x24"))
+        display = self.enterContext(TPrivateDisplay((1600, 1000)))
         self.x_environment = dict(os.environ, DISPLAY=display)
         self.kelpo = TKelpo(WINE_RUN, KELPO, DRIVE, env=wine_environment(PREFIX, display))
         self.addCleanup(self.kelpo.close)

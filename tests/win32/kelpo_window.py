@@ -12,7 +12,7 @@ import urllib.parse
 
 # What the window says of itself, besides its controls.
 WINDOW_FINDINGS = ("Caption", "ScrollBars", "TabOrder", "Focus", "Hints", "Dpi", "Client",
-                   "LineHeight", "CaptionSize", "LabelledBy")
+                   "LineHeight", "CaptionSize", "LabelledBy", "Window", "WorkArea")
 
 
 def wine_environment(prefix=None, display=None):
@@ -27,17 +27,20 @@ def wine_environment(prefix=None, display=None):
 
 
 class TPrivateDisplay:
-    """An X server of the test's own, in memory, with a screen of the size given ("WxHxDEPTH");
-    its number is known once it takes clients."""
+    """An X server of the test's own, in memory, of the screen's size (width, height), whose free
+    area leaves out a task bar of the height given along the bottom, as a desktop's panel does
+    (_NET_WORKAREA); its number is known once it takes clients."""
 
-    def __init__(self, screen):
+    def __init__(self, screen, task_bar=0):
         self.screen = screen
+        self.task_bar = task_bar
 
     def __enter__(self):
         read, write = os.pipe()
+        width, height = self.screen
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", self.screen, "-nolisten", "tcp",
-             "-noreset"], pass_fds=(write,), stdin=subprocess.DEVNULL,
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{width}x{height}x24",
+             "-nolisten", "tcp", "-noreset"], pass_fds=(write,), stdin=subprocess.DEVNULL,
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         os.close(write)
         with os.fdopen(read) as numbers:
@@ -45,7 +48,13 @@ class TPrivateDisplay:
         if not number:
             self.server.wait(timeout=30)
             raise RuntimeError(f"Xvfb ended with {self.server.returncode}")
-        return ":" + number
+        display = ":" + number
+        if self.task_bar:
+            subprocess.run(["xprop", "-root", "-format", "_NET_WORKAREA", "32c", "-set",
+                            "_NET_WORKAREA", f"0, 0, {width}, {height - self.task_bar}"],
+                           env=dict(os.environ, DISPLAY=display), stdin=subprocess.DEVNULL,
+                           check=True, timeout=30)
+        return display
 
     def __exit__(self, *_):
         self.server.terminate()
