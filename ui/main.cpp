@@ -1,9 +1,8 @@
 // Starts Quillmesh Kelpo: one window, no settings. A difference file given on the command line,
 // as a file manager gives one, is opened for Decode once the window is up.
-#include "form/dialogs.h"
 #include "platform/file.h"
+#include "ui/application.h"
 #include "ui/main_window.h"
-#include "ui/qt_text.h"
 
 #include <QApplication>
 
@@ -11,7 +10,7 @@ int main(int argc, char* argv[])
 {
     platform::RemoveUnfinishedOutputOnInterrupt();
     QApplication application(argc, argv);
-    QApplication::setApplicationName(ui::Utf8ToQt(form::ApplicationTitle));
+    ui::IdentifyApplication();
     ui::TMainWindow Form1;
     Form1.show();
     // Qt has taken its own options out of argv; the name stays the file system's bytes.

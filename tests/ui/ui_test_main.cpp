@@ -3,6 +3,7 @@
 // runtime folder is the tests' own too, open to this user alone as Qt requires, whoever runs
 // them and whatever XDG_RUNTIME_DIR they were handed (none after su -, another user's after su).
 #include "support/temp_dir.h"
+#include "ui/application.h"
 
 #include <QApplication>
 
@@ -21,7 +22,7 @@ int main(int argc, char* argv[])
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime));
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kelpo101"));
+    ui::IdentifyApplication();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
