@@ -4,6 +4,7 @@
 #include "engine/pcf_format.h"
 #include "form/help_texts.h"
 #include "form/window_description.h"
+#include "names/name_text.h"
 #include "names/seed_name.h"
 #include "platform/code_page.h"
 
@@ -159,7 +160,7 @@ void TForm1::SeedButtonClick()
 {
     Guarded([this] {
         if (auto chosen = Dialogs.Execute(OpenDialog1)) {
-            OpenDialog1.FileName = *chosen;
+            RememberChosenFile(OpenDialog1, *chosen);
             SetText(TField::SeedFile, std::move(*chosen));
         }
     });
@@ -171,7 +172,7 @@ void TForm1::TransferButtonClick()
         auto chosen = Dialogs.Execute(OpenDialog1);
         if (!chosen)
             return;
-        OpenDialog1.FileName = *chosen;
+        RememberChosenFile(OpenDialog1, *chosen);
         SetText(TField::NewFile, std::move(*chosen));
         ApplyGuardDecision(
             names::GuardExistingFile(DiffFile, names::DifferenceExistsQuestion, Dialogs),
@@ -196,7 +197,7 @@ void TForm1::OpenDifferenceFile(const std::string& path)
 
 void TForm1::ReadDifferenceFile(std::string path)
 {
-    OpenDialog2.FileName = path;
+    RememberChosenFile(OpenDialog2, path);
     SetText(TField::DiffFile, std::move(path));
     auto difference = engine::OpenDifferenceFile(
         DiffFile, [this](const std::string& seedName) { SetText(TField::Originalseed, seedName); });
@@ -209,6 +210,19 @@ void TForm1::ReadDifferenceFile(std::string path)
     ApplyGuardDecision(
         names::GuardExistingFile(NewFile, names::FigureExistsQuestion, Dialogs), TField::NewFile);
     difference->Input.Close();
+}
+
+// The user's files of one task lie together: each dialog opens where the last file was found,
+// whichever dialog found it, and forgets a path of its own that lies elsewhere, which would take
+// it back there.
+void TForm1::RememberChosenFile(TOpenDialog& dialog, const std::string& path)
+{
+    dialog.FileName = path;
+    for (TOpenDialog* each : { &OpenDialog1, &OpenDialog2 }) {
+        each->InitialFolder = names::FolderOf(path);
+        if (names::FolderOf(each->FileName) != each->InitialFolder)
+            each->FileName.clear();
+    }
 }
 
 void TForm1::ApplyGuardDecision(const names::TGuardDecision& decision, TField field)

@@ -54,6 +54,9 @@ private:
     // Difference File after its dialog: the path into DiffFile, the recorded seed name shown,
     // the figure named after the file, and the question if that figure exists.
     void ReadDifferenceFile(std::string path);
+    // A path chosen through the dialog or given at start: the dialog offers it again, and both
+    // open in its folder.
+    void RememberChosenFile(TOpenDialog& dialog, const std::string& path);
 
     std::string& Text(TField field);
     void SetText(TField field, std::string text);
@@ -84,8 +87,8 @@ private:
     bool ProgressVisible = false;
     int ProgressPosition = 0;
     // Seed File and Figure File share one dialog, so each offers the path last chosen by either.
-    TOpenDialog OpenDialog1{ "Obj Files (*.OBJ)", "*.obj", {} };
-    TOpenDialog OpenDialog2{ "Poser Coded Figure Files (*.PCF)", "*.pcf", {} };
+    TOpenDialog OpenDialog1{ "Obj Files (*.OBJ)", "*.obj", {}, {} };
+    TOpenDialog OpenDialog2{ "Poser Coded Figure Files (*.PCF)", "*.pcf", {}, {} };
 };
 
 } // namespace form
