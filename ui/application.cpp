@@ -1,4 +1,4 @@
-// The program's title, app id and icon.
+// The program's title, app id and icon, and Qt's settings kept for the run.
 #include "ui/application.h"
 
 #include "form/dialogs.h"
@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QSettings>
 
 // The icons live in a static library, whose resources nothing else would pull in.
 static void LoadWindowIcon() { Q_INIT_RESOURCE(window_icon); }
@@ -32,6 +33,12 @@ void IdentifyApplication()
     QApplication::setApplicationName(Utf8ToQt(form::ApplicationTitle));
     QGuiApplication::setDesktopFileName(QStringLiteral(KELPO_APP_ID));
     QApplication::setWindowIcon(KelpoIcon());
+}
+
+TSettingsOfThisRunOnly::TSettingsOfThisRunOnly()
+{
+    for (const auto format : { QSettings::NativeFormat, QSettings::IniFormat })
+        QSettings::setPath(format, QSettings::UserScope, Folder.path());
 }
 
 } // namespace ui
