@@ -4,6 +4,7 @@
 #include "engine/pcf_format.h"
 #include "form/help_texts.h"
 #include "form/window_description.h"
+#include "names/name_text.h"
 #include "names/seed_name.h"
 #include "platform/code_page.h"
 
@@ -186,13 +187,13 @@ void TForm1::DifferenceButtonClick()
 
 void TForm1::TakeSeedFile(std::string path)
 {
-    OpenDialog1.FileName = path;
+    RememberChosenFile(OpenDialog1, path);
     SetText(TField::SeedFile, std::move(path));
 }
 
 void TForm1::TakeFigureFile(std::string path)
 {
-    OpenDialog1.FileName = path;
+    RememberChosenFile(OpenDialog1, path);
     SetText(TField::NewFile, std::move(path));
     GuardOutput();
 }
@@ -279,7 +280,7 @@ void TForm1::OpenStartFiles(const TStartFiles& files)
 
 void TForm1::ReadDifferenceFile(std::string path)
 {
-    OpenDialog2.FileName = path;
+    RememberChosenFile(OpenDialog2, path);
     SetText(TField::DiffFile, std::move(path));
     auto difference = engine::OpenDifferenceFile(
         DiffFile, [this](const std::string& seedName) { SetText(TField::Originalseed, seedName); });
@@ -291,6 +292,19 @@ void TForm1::ReadDifferenceFile(std::string path)
     SetText(TField::NewFile, names::FigureNameFor(DiffFile));
     GuardOutput();
     difference->Input.Close();
+}
+
+// The user's files of one task lie together: each dialog opens where the last file was found,
+// whichever dialog found it, and forgets a path of its own that lies elsewhere, which would take
+// it back there.
+void TForm1::RememberChosenFile(TOpenDialog& dialog, const std::string& path)
+{
+    dialog.FileName = path;
+    for (TOpenDialog* each : { &OpenDialog1, &OpenDialog2 }) {
+        each->InitialFolder = names::FolderOf(path);
+        if (names::FolderOf(each->FileName) != each->InitialFolder)
+            each->FileName.clear();
+    }
 }
 
 TField TForm1::OutputField() const { return EncodeMode ? TField::DiffFile : TField::NewFile; }

@@ -67,6 +67,9 @@ private:
     // Difference File after its dialog: the path into DiffFile, the recorded seed name shown,
     // the figure named after the file, and the question if that figure exists.
     void ReadDifferenceFile(std::string path);
+    // A path chosen through the dialog or given at start: the dialog offers it again, and both
+    // open in its folder.
+    void RememberChosenFile(TOpenDialog& dialog, const std::string& path);
 
     void SelectAsByClick(TFunctionItem item);
     // The button whose choice a drop stands for; nothing where the drop takes no file.
@@ -117,8 +120,8 @@ private:
     bool ProgressVisible = false;
     int ProgressPosition = 0;
     // Seed File and Figure File share one dialog, so each offers the path last chosen by either.
-    TOpenDialog OpenDialog1{ "Obj Files (*.OBJ)", "*.obj", {} };
-    TOpenDialog OpenDialog2{ "Poser Coded Figure Files (*.PCF)", "*.pcf", {} };
+    TOpenDialog OpenDialog1{ "Obj Files (*.OBJ)", "*.obj", {}, {} };
+    TOpenDialog OpenDialog2{ "Poser Coded Figure Files (*.PCF)", "*.pcf", {}, {} };
 };
 
 } // namespace form

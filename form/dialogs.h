@@ -16,12 +16,15 @@ inline constexpr std::string_view OverwritePromptCaption = "Warning";
 
 // An open-file dialog's settings, kept between uses: its one filter entry, as the entry's name
 // the dialog shows ("Obj Files (*.OBJ)") and the pattern it matches ("*.obj"), for each toolkit
-// to spell its own way; and the path last chosen through it, which it offers again.
+// to spell its own way; the path last chosen through it, which it offers again, while that lies
+// in the folder it opens in; and that folder, where the user last found a file ("" for one of
+// the toolkit's choosing).
 struct TOpenDialog
 {
     std::string FilterEntry;
     std::string Pattern;
     std::string FileName;
+    std::string InitialFolder;
 };
 
 class TDialogs : public platform::TFeedback

@@ -62,6 +62,16 @@ std::string FileBaseName(std::string_view path)
     return std::string(separator == std::string_view::npos ? stem : stem.substr(separator + 1));
 }
 
+std::string FolderOf(std::string_view path)
+{
+    const auto separator = path.find_last_of(Separators);
+    if (separator == std::string_view::npos)
+        return {};
+    const std::string_view folder = path.substr(0, separator);
+    const bool isRoot = folder.empty() || (folder.size() == 2 && folder[1] == ':');
+    return std::string(isRoot ? path.substr(0, separator + 1) : folder);
+}
+
 std::string StripChar(char mode, char ch, std::string_view text)
 {
     switch (std::toupper(static_cast<unsigned char>(mode))) {

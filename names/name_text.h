@@ -20,6 +20,11 @@ std::string FileExtension(std::string_view path);
 // FileBaseName + FileExtension is always the name without its folder.
 std::string FileBaseName(std::string_view path);
 
+// The folder of a path: the text before its last separator, "C:\Figs" for "C:\Figs\Robot.obj".
+// A separator that is the whole folder stays, "/" for "/robot.obj" and "C:\" for
+// "C:\robot.obj"; a name without a separator has no folder, "".
+std::string FolderOf(std::string_view path);
+
 // The text with copies of ch removed, as the mode letter (any case) selects: R every trailing
 // copy, L every leading copy, B both, A every copy anywhere; any other letter changes nothing.
 // Mode A counts kept characters in 8 bits and fails with "Range check error" past 254 of them.

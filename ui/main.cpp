@@ -1,10 +1,9 @@
-// Starts Quillmesh Kelpo: one window, no settings. Files given on the command line, as a file
-// manager gives them, are chosen once the window is up; --help and --version print and end.
-#include "form/dialogs.h"
+// Starts Quillmesh Kelpo: one window, no settings on disk. Files given on the command line, as a
+// file manager gives them, are chosen once the window is up; --help and --version print and end.
 #include "form/start_arguments.h"
 #include "platform/file.h"
+#include "ui/application.h"
 #include "ui/main_window.h"
-#include "ui/qt_text.h"
 
 #include <QApplication>
 
@@ -41,7 +40,8 @@ int main(int argc, char* argv[])
     const form::TStartRequest request = ReadStartArguments(argc, argv);
     if (const auto* text = std::get_if<form::TStartText>(&request))
         return Print(*text);
-    QApplication::setApplicationName(ui::Utf8ToQt(form::ApplicationTitle));
+    ui::IdentifyApplication();
+    const ui::TSettingsOfThisRunOnly settings;
     ui::TMainWindow Form1;
     Form1.show();
     Form1.OpenStartFilesWhenShown(std::get<form::TStartFiles>(request));

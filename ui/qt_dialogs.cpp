@@ -5,12 +5,17 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QProxyStyle>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QTreeView>
+#include <QUrl>
 
 namespace ui {
 namespace {
@@ -45,6 +50,37 @@ void GiveColumnsRoom(QFileDialog& dialog)
         for (int column = 1; column < details->header()->count(); ++column)
             details->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     }
+}
+
+// The places a desktop's own file dialog offers: the computer, the home folder, the user's
+// Desktop, Documents and Downloads folders (as ~/.config/user-dirs.dirs names them), and the
+// folders bookmarked in GTK's file chooser, which GNOME's and other file managers share. Only
+// folders that exist, each once.
+QList<QUrl> UsualPlaces()
+{
+    QList<QUrl> places{ QUrl(QStringLiteral("file:")) };
+    const auto offer = [&places](const QString& folder) {
+        const QFileInfo info(folder);
+        const QUrl place = QUrl::fromLocalFile(info.canonicalFilePath());
+        if (info.isDir() && !places.contains(place))
+            places << place;
+    };
+    offer(QDir::homePath());
+    for (const auto location : { QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation,
+             QStandardPaths::DownloadLocation })
+        offer(QStandardPaths::writableLocation(location));
+    // One bookmark a line: its address, then a space and the name it is shown by, if any.
+    QFile bookmarks(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/gtk-3.0/bookmarks"));
+    if (bookmarks.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        while (!bookmarks.atEnd()) {
+            const QUrl address(
+                QString::fromUtf8(bookmarks.readLine().trimmed()).section(' ', 0, 0));
+            if (address.isLocalFile())
+                offer(address.toLocalFile());
+        }
+    }
+    return places;
 }
 
 } // namespace
@@ -101,6 +137,9 @@ std::optional<std::string> TQtDialogs::Execute(const form::TOpenDialog& dialog)
     // Its views exist, with the column widths it was last closed with, once it is shown.
     QTimer::singleShot(0, &fileDialog, [&fileDialog] { GiveColumnsRoom(fileDialog); });
     fileDialog.setNameFilter(NameFilter(dialog));
+    if (!dialog.InitialFolder.empty())
+        fileDialog.setDirectory(ToQt(dialog.InitialFolder));
+    fileDialog.setSidebarUrls(UsualPlaces());
     if (!dialog.FileName.empty())
         fileDialog.selectFile(ToQt(dialog.FileName));
     if (fileDialog.exec() != QDialog::Accepted || fileDialog.selectedFiles().isEmpty())

@@ -62,6 +62,9 @@ std::optional<std::string> TWin32Dialogs::Execute(const form::TOpenDialog& dialo
     if (offered.size() < PathRoom)
         offered.copy(fileName.data(), offered.size());
 
+    // Without a folder the dialog picks its own.
+    const std::wstring initialFolder = ToWide(dialog.InitialFolder);
+
     OPENFILENAMEW settings{};
     settings.lStructSize = sizeof settings;
     settings.hwndOwner = Owner;
@@ -69,6 +72,7 @@ std::optional<std::string> TWin32Dialogs::Execute(const form::TOpenDialog& dialo
     settings.nFilterIndex = 1;
     settings.lpstrFile = fileName.data();
     settings.nMaxFile = static_cast<DWORD>(fileName.size());
+    settings.lpstrInitialDir = initialFolder.empty() ? nullptr : initialFolder.c_str();
     // The chosen file need not exist: a missing one fails when it is opened, with its name.
     // The program's folder stays where it was.
     settings.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;

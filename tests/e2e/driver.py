@@ -273,6 +273,25 @@ class Driver:
         g = dict(line.split("=", 1) for line in out.split())
         return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
 
+    def x_property(self, wid, name, format_spec):
+        """An X window property's values as xprop prints them in the given format ("32c",
+        "8s"), or [] when the window has none."""
+        out = self._run(["xprop", "-len", "100000000", "-id", str(wid), "-notype",
+                         "-f", name, format_spec, "=$0+\n", name])
+        if "=" not in out:
+            return []
+        return [value.strip() for value in out.split("=", 1)[1].strip().split(",")]
+
+    def x_icons(self, wid):
+        """The icons of _NET_WM_ICON: for each, (width, height, ARGB pixels)."""
+        values = [int(v) for v in self.x_property(wid, "_NET_WM_ICON", "32c")]
+        icons, at = [], 0
+        while at + 2 <= len(values):
+            width, height = values[at], values[at + 1]
+            icons.append((width, height, values[at + 2:at + 2 + width * height]))
+            at += 2 + width * height
+        return icons
+
     def x_focus(self):
         out = self.xdo("getwindowfocus", check=False).strip()
         return int(out) if out.isdigit() else None

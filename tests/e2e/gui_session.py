@@ -168,9 +168,10 @@ class GuiSession:
     def start(self):
         if _libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
             raise SessionError(f"prctl(PR_SET_CHILD_SUBREAPER): errno {ctypes.get_errno()}")
-        # tmpfs: when Qt's file dialog closes it saves QtProject.conf with
-        # fdatasync() on the GUI thread; on a disk that froze the window for
-        # up to ~2 s and made it swallow the next click.
+        # tmpfs: when Qt's file dialog closes it saves its settings (in the
+        # program's folder for the run, under TMPDIR) with fdatasync() on the
+        # GUI thread; on a disk that froze the window for up to ~2 s and made
+        # it swallow the next click.
         shm = "/dev/shm" if os.access("/dev/shm", os.W_OK) else None
         self.workdir = tempfile.mkdtemp(prefix="kelpo-e2e-session-", dir=shm)
         runtime = os.path.join(self.workdir, "runtime")
@@ -181,10 +182,11 @@ class GuiSession:
             "XDG_CONFIG_HOME": os.path.join(self.workdir, "config"),
             "XDG_CACHE_HOME": os.path.join(self.workdir, "cache"),
             "XDG_DATA_HOME": os.path.join(self.workdir, "data"),
+            "TMPDIR": os.path.join(self.workdir, "tmp"),
             "LANG": "C.UTF-8",
             "LC_ALL": "C.UTF-8",
         })
-        for key in ("XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"):
+        for key in ("XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "TMPDIR"):
             os.mkdir(env[key], 0o700)
 
         t = time.monotonic()

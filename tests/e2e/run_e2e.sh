@@ -23,14 +23,14 @@ here=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
 py=/usr/bin/python3
 
 missing=()
-for tool in Xvfb xdotool import dbus-daemon /usr/libexec/at-spi-bus-launcher /usr/libexec/at-spi2-registryd; do
+for tool in Xvfb xdotool xprop import dbus-daemon /usr/libexec/at-spi-bus-launcher /usr/libexec/at-spi2-registryd; do
     command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
 done
 [ -x "$py" ] && "$py" -c 'import pyatspi, dbus' 2>/dev/null || missing+=("python3-pyatspi/python3-dbus for $py")
 [ -x /usr/bin/convert ] || missing+=("/usr/bin/convert (ImageMagick)")
 if [ ${#missing[@]} -gt 0 ]; then
     echo "skipped: end_to_end: not installed: ${missing[*]}"
-    echo "run_e2e: apt-get install xvfb xdotool imagemagick dbus at-spi2-core python3-pyatspi python3-dbus" >&2
+    echo "run_e2e: apt-get install xvfb xdotool x11-utils imagemagick dbus at-spi2-core python3-pyatspi python3-dbus" >&2
     exit 77
 fi
 if [ ! -x "$binary" ]; then

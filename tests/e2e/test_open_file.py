@@ -1,12 +1,15 @@
 #!/usr/bin/python3
 """End-to-end: the program started with a difference file, as a file manager starts it.
 
-In a fresh temp dir this writes seed.obj and robot.pcf (the difference between
-seed.obj and a modified figure, made here by the format's own rule), starts
-`kelpo /path/to/robot.pcf`, and checks, like a person looking at the window,
-that Decode is selected, Original Seed File shows seed.obj and the figure
-field is robot.obj beside robot.pcf. Then Seed File -> seed.obj, Convert ->
-"Conversion Complete", and robot.obj must be the modified figure. Exit -> 0.
+In a fresh temp dir this writes Desktop/seed.obj and Desktop/robot.pcf (the
+difference between seed.obj and a modified figure, made here by the format's
+own rule), starts `kelpo /path/to/Desktop/robot.pcf` in the temp dir, and
+checks, like a person looking at the window, that Decode is selected, Original
+Seed File shows seed.obj and the figure field is robot.obj beside robot.pcf.
+Then Seed File, where the bare name seed.obj is the one beside robot.pcf: the
+dialog opens in that folder, not in the program's working folder. Convert ->
+"Conversion Complete", and robot.obj must be the modified figure; the user's
+settings folder holds nothing. Exit -> 0.
 
     usage: test_open_file.py KELPO_BINARY
 """
@@ -34,16 +37,19 @@ def difference(seed, figure, seed_name):
 
 
 def prepare(tmp):
-    with open(os.path.join(tmp, "seed.obj"), "wb") as f:
+    folder = os.path.join(tmp, "Desktop")
+    os.mkdir(folder)
+    with open(os.path.join(folder, "seed.obj"), "wb") as f:
         f.write(SEED)
-    with open(os.path.join(tmp, "robot.pcf"), "wb") as f:
+    with open(os.path.join(folder, "robot.pcf"), "wb") as f:
         f.write(difference(SEED, FIGURE, b"seed.obj"))
-    return [os.path.join(tmp, "robot.pcf")]
+    return [os.path.join(folder, "robot.pcf")]
 
 
 def drive(c, d, s, tmp):
     main = d.window(TITLE, timeout=15)
     k = Kelpo(d, main)
+    tmp = os.path.join(tmp, "Desktop")
     figure = os.path.join(tmp, "robot.obj")
     decode = d.find("Decode", d.P.ROLE_RADIO_BUTTON, root=main.acc)
     c.check("Decode is selected", d.wait(lambda: d.is_checked(decode), 5, "Decode checked"))
@@ -53,10 +59,14 @@ def drive(c, d, s, tmp):
     c.equal("the figure is named after the difference file", d.wait_text(k.figure_path, figure), figure)
     c.check("no box is open (robot.obj does not exist yet)", k.only_main_open(), repr(d.open_toplevels()))
 
-    k.choose("Seed File", os.path.join(tmp, "seed.obj"))
+    k.choose("Seed File", "seed.obj")
+    seed = os.path.join(tmp, "seed.obj")
+    c.equal("Seed File opened beside the difference file", d.wait_text(k.seed_path, seed), seed)
     k.press("Convert")
     expect_notice(c, d, "Conversion Complete", "Decode")
     c.check("robot.obj is the modified figure", os.path.isfile(figure) and read_bytes(figure) == FIGURE)
+    settings = s.env["XDG_CONFIG_HOME"]
+    c.equal("nothing written to the user's settings folder", sorted(os.listdir(settings)), [])
     k.exit(c)
 
 

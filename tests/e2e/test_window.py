@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""End-to-end: the main window's title, layout, About box and Exit.
+"""End-to-end: the main window's title, icon, layout, About box and Exit.
 
 Starts the real program in a private X session, reads the window back through
-AT-SPI, clicks through Help > About Quillmesh and Exit with real X input.
+AT-SPI and its X properties, clicks through Help > About Quillmesh and Exit
+with real X input.
 Prints PASS/FAIL per check; exit status 0 only if all of them pass.
 
     usage: test_window.py KELPO_BINARY
@@ -168,10 +169,40 @@ def check_layout(c, d, main, tmp):
     return found
 
 
+def startup_wm_class():
+    """The window class by which the desktop entry claims the window."""
+    entry = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging",
+                         "linux", "kelpo.desktop.in")
+    with open(entry) as f:
+        return next(line.split("=", 1)[1].strip() for line in f if line.startswith("StartupWMClass="))
+
+
+# The sizes task bars, docks and window switchers take at 100 % and 200 %.
+TASK_BAR_ICON_SIZES = {16, 32, 48, 64}
+
+
+def check_identity(c, d, main):
+    """The window carries Kelpo's icon and the class its desktop entry names."""
+    icons = d.x_icons(main.wid)
+    sizes = {(width, height) for width, height, _ in icons}
+    c.check("_NET_WM_ICON is set", bool(icons))
+    c.check("_NET_WM_ICON holds square icons at the task bars' sizes",
+            {(size, size) for size in TASK_BAR_ICON_SIZES} <= sizes
+            and all(width == height for width, height in sizes), repr(sorted(sizes)))
+    for width, height, pixels in icons:
+        opaque = sum(1 for pixel in pixels if pixel >> 24 == 0xFF)
+        c.check(f"the {width}x{height} icon is a drawing, partly opaque",
+                0 < opaque < width * height, f"{opaque} of {width * height} pixels opaque")
+    wm_class = [value.strip('"') for value in d.x_property(main.wid, "WM_CLASS", "8s")]
+    c.check(f"WM_CLASS names the desktop entry's class '{startup_wm_class()}'",
+            startup_wm_class() in wm_class, repr(wm_class))
+
+
 def drive(c, d, s, tmp):
     main = d.window(TITLE, timeout=15)
     c.equal("title (X window name)", d.x_title(main.wid), TITLE)
     c.equal("title (AT-SPI frame name)", main.acc.name, TITLE)
+    check_identity(c, d, main)
 
     check_layout(c, d, main, tmp)
 

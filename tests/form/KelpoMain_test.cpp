@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <tuple>
 
 namespace {
@@ -857,6 +858,82 @@ TEST_F(Form1Test, DialogsOfferTheirLastPath)
     EXPECT_EQ(Dialogs.Events,
         (TEvents{ ObjDialog + "''", ObjDialog + "'" + seed + "'", "beep",
             ObjDialog + "'" + figure + "'", PcfDialog + "''" }));
+}
+
+TEST(Form1, DialogsOpenInTheFolderOfTheFileLastChosenOrGiven)
+{
+    struct TCase
+    {
+        const char* Label;
+        // What the user did, in a form whose scratch folder holds seeds/seed.obj,
+        // figs/robot.obj and gifts/robot.pcf.
+        std::function<void(TFormUnderTest&)> Do;
+        // Where Seed File's dialog and then Difference File's open, and the paths they offer.
+        const char* Folder;
+        const char* SeedOffers;
+        const char* DifferenceOffers;
+    };
+    const auto seed = [](TFormUnderTest& f) { f.ChooseSeed(f.Scratch.Path("seeds/seed.obj")); };
+    const auto start = [](TFormUnderTest& f) {
+        f.Form.OpenStartFiles({ .DifferenceFile = f.Scratch.Path("gifts/robot.pcf") });
+    };
+    const auto difference = [](TFormUnderTest& f) {
+        f.Select(TFunctionItem::Decode);
+        f.ChooseDifference(f.Scratch.Path("gifts/robot.pcf"));
+    };
+    const auto figure = [](TFormUnderTest& f) {
+        f.Select(TFunctionItem::Encode);
+        f.ChooseFigure(f.Scratch.Path("figs/robot.obj"));
+    };
+    const TCase cases[] = {
+        { "nothing chosen yet", [](TFormUnderTest&) {}, "", "", "" },
+        { "a seed chosen", seed, "seeds", "seeds/seed.obj", "" },
+        { "a difference file given at start", start, "gifts", "", "gifts/robot.pcf" },
+        { "a difference file chosen after the seed",
+            [&](TFormUnderTest& f) {
+                seed(f);
+                difference(f);
+            },
+            "gifts", "", "gifts/robot.pcf" },
+        { "a seed chosen after a difference file given at start",
+            [&](TFormUnderTest& f) {
+                start(f);
+                seed(f);
+            },
+            "seeds", "seeds/seed.obj", "" },
+        { "a figure chosen after a difference file given at start",
+            [&](TFormUnderTest& f) {
+                start(f);
+                figure(f);
+            },
+            "figs", "figs/robot.obj", "" },
+        { "a cancelled dialog after a seed chosen",
+            [&](TFormUnderTest& f) {
+                seed(f);
+                f.ChooseSeed("");
+            },
+            "seeds", "seeds/seed.obj", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TFormUnderTest f;
+        f.Obj("seeds/seed.obj");
+        f.Obj("figs/robot.obj");
+        std::filesystem::create_directory(FileSystemPath(f.Scratch.Path("gifts")));
+        f.Pcf("gifts/robot.pcf");
+        const auto inScratch
+            = [&f](const std::string& path) { return path.empty() ? path : f.Scratch.Path(path); };
+        c.Do(f);
+        f.Dialogs.Events.clear();
+        f.Dialogs.OpenedIn.clear();
+        f.Select(TFunctionItem::Decode);
+        f.ChooseSeed("");
+        f.ChooseDifference("");
+        EXPECT_EQ(f.Dialogs.OpenedIn, (TEvents{ inScratch(c.Folder), inScratch(c.Folder) }));
+        EXPECT_EQ(f.Dialogs.Events,
+            (TEvents{ ObjDialog + "'" + inScratch(c.SeedOffers) + "'",
+                PcfDialog + "'" + inScratch(c.DifferenceOffers) + "'" }));
+    }
 }
 
 TEST_F(Form1Test, TypicalEncodeAndDecodeMatchTheEngine)

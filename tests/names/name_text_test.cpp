@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 TEST(NameText, RightCharsTakesTheLastCharactersOrAll)
 {
     EXPECT_EQ(names::RightChars(4, "x.obj"), ".obj");
@@ -39,6 +41,28 @@ TEST(NameText, SplitsPathAtItsLastDot)
         SCOPED_TRACE(c.Path);
         EXPECT_EQ(names::FileExtension(c.Path), c.Extension);
         EXPECT_EQ(names::FileBaseName(c.Path), c.BaseName);
+    }
+}
+
+TEST(NameText, FolderOfIsThePathBeforeItsLastSeparator)
+{
+    // A root keeps its separator, so that the folder is still one.
+    const std::pair<const char*, const char*> cases[] = {
+        { R"(C:\Figures\Robot.obj)", R"(C:\Figures)" },
+        { "/home/ann/figs/robot.pcf", "/home/ann/figs" },
+        { "/home/ann/my.figs/robot", "/home/ann/my.figs" },
+        { "/robot.obj", "/" },
+        { R"(C:\robot.obj)", R"(C:\)" },
+        { "C:/robot.obj", "C:/" },
+        { R"(\\server\share\robot.obj)", R"(\\server\share)" },
+        { "figs/robot.obj", "figs" },
+        { "robot.obj", "" },
+        { "C:robot.obj", "" },
+        { "", "" },
+    };
+    for (const auto& [path, folder] : cases) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(names::FolderOf(path), folder);
     }
 }
 

@@ -1,10 +1,11 @@
 """The install as a desktop sees it: files, menu entry, icons, software-centre data, file type,
-manual pages, and the .deb that carries them.
+manual pages, and the .deb that carries them, as the build was configured
+(KELPO_SCREENSHOT_URL names where the software centres' screenshot is published, or nothing).
 
 Each test installs the build into its own temporary folder (cmake --install --prefix) and
 checks it with the tools a desktop or Debian uses. Run by ctest, one test class per test
-(`packaging_test.py CLASS`), with KELPO_BUILD_DIR, KELPO_SOURCE_DIR, KELPO_CMAKE and
-KELPO_CPACK set (see CMakeLists.txt here).
+(`packaging_test.py CLASS`), with KELPO_BUILD_DIR, KELPO_SOURCE_DIR, KELPO_CMAKE,
+KELPO_CPACK and KELPO_SCREENSHOT_URL set (see CMakeLists.txt here).
 """
 
 import gzip
@@ -185,12 +186,14 @@ class Metainfo(StagedTest):
                 self.assertTrue((self.prefix / "bin" / binary).is_file())
         self.assertEqual(re.findall(r"<mediatype>([^<]+)<", self.text), [MIME_TYPE])
 
-    def test_screenshot_is_the_readme_picture_at_its_size(self):
-        image = re.search(r'<image type="source" width="(\d+)" height="(\d+)">([^<]+)<', self.text)
-        self.assertIsNotNone(image)
+    def test_screenshot_is_named_only_where_it_is_published(self):
+        published = setting("KELPO_SCREENSHOT_URL")
+        images = re.findall(r'<image type="source" width="(\d+)" height="(\d+)">([^<]+)<', self.text)
+        if not published:
+            self.assertNotIn("<screenshot", self.text)
+            return
         screenshot = Path(setting("KELPO_SOURCE_DIR")) / "docs" / "window.png"
-        self.assertEqual((int(image.group(1)), int(image.group(2))), png_size(screenshot))
-        self.assertRegex(image.group(3), r"^https://.*/docs/window\.png$")
+        self.assertEqual(images, [(*map(str, png_size(screenshot)), published)])
 
 
 class MimeType(StagedTest):

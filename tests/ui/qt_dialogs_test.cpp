@@ -16,10 +16,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QUrl>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -65,6 +68,42 @@ void WhenBoxOpens(TSeenBox& seen, std::function<void(QMessageBox*)> close)
             seen.Escape = box->escapeButton()->text().remove('&');
         close(box);
     });
+}
+
+// An environment variable set for one test, and as it was again after it.
+class TEnvironmentSetting
+{
+public:
+    TEnvironmentSetting(const char* name, const std::string& value)
+        : Name(name)
+        , Was(qgetenv(name))
+        , WasSet(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, QByteArray::fromStdString(value));
+    }
+    ~TEnvironmentSetting()
+    {
+        if (WasSet)
+            qputenv(Name, Was);
+        else
+            qunsetenv(Name);
+    }
+
+private:
+    const char* Name;
+    QByteArray Was;
+    bool WasSet;
+};
+
+// Every file under a folder, by its path there.
+QStringList FilesUnder(const std::string& folder)
+{
+    QStringList files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (!entry.is_directory())
+            files << QString::fromStdString(entry.path().lexically_relative(folder).string());
+    files.sort();
+    return files;
 }
 
 void ClickButton(QMessageBox* box, const QString& text)
@@ -180,7 +219,8 @@ TEST_F(QtDialogsTest, OpenDialogShowsItsOneEntryAndOffersTheLastPath)
 
     TSeen seen;
     whenDialogOpens(seen, chosen);
-    EXPECT_EQ(Dialogs.Execute({ "Obj Files (*.OBJ)", "*.obj", last }).value_or("cancelled"), chosen)
+    EXPECT_EQ(
+        Dialogs.Execute({ "Obj Files (*.OBJ)", "*.obj", last, {} }).value_or("cancelled"), chosen)
         << "a full path, for a file not there yet";
     EXPECT_EQ(seen.Entries, QStringList{ "Obj Files (*.OBJ)" });
     EXPECT_EQ(seen.Filters, QStringList{ "Obj Files (*.OBJ) (*.obj *.OBJ)" })
@@ -190,7 +230,8 @@ TEST_F(QtDialogsTest, OpenDialogShowsItsOneEntryAndOffersTheLastPath)
 
     TSeen cancelled;
     whenDialogOpens(cancelled, std::nullopt);
-    EXPECT_EQ(Dialogs.Execute({ "Poser Coded Figure Files (*.PCF)", "*.pcf", {} }), std::nullopt);
+    EXPECT_EQ(
+        Dialogs.Execute({ "Poser Coded Figure Files (*.PCF)", "*.pcf", {}, {} }), std::nullopt);
     EXPECT_EQ(cancelled.Entries, QStringList{ "Poser Coded Figure Files (*.PCF)" });
     EXPECT_EQ(cancelled.Filters, QStringList{ "Poser Coded Figure Files (*.PCF) (*.pcf *.PCF)" });
 }
@@ -248,8 +289,52 @@ TEST_F(QtDialogsTest, OpenDialogListsBothCasesOfTheExtensionAndShowsWholeColumns
             listed << details->model()->index(row, 0, root).data().toString();
         dialog->reject();
     });
-    Dialogs.Execute({ "Obj Files (*.OBJ)", "*.obj", scratch.Path("figs/robot.obj") });
+    Dialogs.Execute({ "Obj Files (*.OBJ)", "*.obj", scratch.Path("figs/robot.obj"), {} });
     listed.sort();
     EXPECT_EQ(listed, (QStringList{ "LOUD.OBJ", "big.obj", "robot.obj" }));
     EXPECT_EQ(cutColumns, QStringList{});
+}
+
+TEST_F(QtDialogsTest, OpenDialogStartsInItsFolderAmongTheUsualPlacesAndLeavesNoSettings)
+{
+    // A user whose desktop names its folders in German, with one missing, and bookmarks in
+    // GTK's file chooser: one to a folder, one to a folder gone, one to a remote place.
+    TTempDir scratch;
+    const std::string home = scratch.Path("home");
+    const std::string config = scratch.Path("config");
+    scratch.Write("config/user-dirs.dirs",
+        "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"
+        "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n");
+    for (const char* folder : { "home/Schreibtisch", "home/Dokumente", "figures" })
+        std::filesystem::create_directories(scratch.Path(folder));
+    scratch.Write("config/gtk-3.0/bookmarks",
+        "file://" + scratch.Path("figures") + " Figures\nfile://" + scratch.Path("gone")
+            + "\nsftp://example.org/figures\n");
+    const QStringList madeByTheUser = FilesUnder(config);
+    const TEnvironmentSetting homeSetting("HOME", home);
+    const TEnvironmentSetting configSetting("XDG_CONFIG_HOME", config);
+
+    QString openedIn;
+    QList<QUrl> places;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            ADD_FAILURE() << "no file dialog is open";
+            return;
+        }
+        openedIn = dialog->directory().absolutePath();
+        places = dialog->sidebarUrls();
+        dialog->reject();
+    });
+    Dialogs.Execute({ "Poser Coded Figure Files (*.PCF)", "*.pcf", {}, scratch.Path("figures") });
+
+    EXPECT_EQ(openedIn, QString::fromStdString(scratch.Path("figures")));
+    const auto place = [&](const char* folder) {
+        return QUrl::fromLocalFile(QString::fromStdString(scratch.Path(folder)));
+    };
+    EXPECT_EQ(places,
+        (QList<QUrl>{ QUrl(QStringLiteral("file:")), place("home"), place("home/Schreibtisch"),
+            place("home/Dokumente"), place("figures") }));
+    EXPECT_EQ(FilesUnder(config), madeByTheUser) << "no settings left in the user's folder";
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path("home/.config")));
 }

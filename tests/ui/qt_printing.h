@@ -1,10 +1,12 @@
-// Qt's strings, points and rectangles as GoogleTest prints them in a failure: as text.
+// Qt's strings, points, addresses and rectangles as GoogleTest prints them in a failure: as
+// text, not as bytes.
 #pragma once
 
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QUrl>
 
 #include <ostream>
 
@@ -16,6 +18,11 @@ inline void PrintTo(const QString& text, std::ostream* out)
 inline void PrintTo(const QPoint& point, std::ostream* out)
 {
     *out << point.x() << ',' << point.y();
+}
+
+inline void PrintTo(const QUrl& address, std::ostream* out)
+{
+    PrintTo(address.toString(), out);
 }
 
 inline void PrintTo(const QSize& size, std::ostream* out)

@@ -1,8 +1,10 @@
-// Runs the window's tests inside one application, offscreen unless a platform is chosen, with a
-// settings folder of its own: Qt's file dialog keeps its state there, not in the user's. Its
-// runtime folder is the tests' own too, open to this user alone as Qt requires, whoever runs
-// them and whatever XDG_RUNTIME_DIR they were handed (none after su -, another user's after su).
+// Runs the window's tests inside one application, set up as the program sets up its own,
+// offscreen unless a platform is chosen, with a configuration folder of its own that stands for
+// the user's, where nothing may be left. Its runtime folder is the tests' own too, open to this
+// user alone as Qt requires, whoever runs them and whatever XDG_RUNTIME_DIR they were handed
+// (none after su -, another user's after su).
 #include "support/temp_dir.h"
+#include "ui/application.h"
 
 #include <QApplication>
 
@@ -21,7 +23,8 @@ int main(int argc, char* argv[])
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime));
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kelpo101"));
+    ui::IdentifyApplication();
+    const ui::TSettingsOfThisRunOnly runSettings;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -351,16 +351,23 @@ class WindowUnderWine(unittest.TestCase):
         self.assertTrue(state["SeedButton"]["enabled"])
 
     def test_started_with_a_difference_file_it_opens_it_for_decode(self):
-        shutil.copy(os.path.join(self.expected, "figure.pcf"), self.path("robot.pcf"))
-        kelpo = self.start(windows_path(self.path("robot.pcf")))
+        os.mkdir(self.path("Desktop"))
+        shutil.copy(os.path.join(self.expected, "figure.pcf"), self.path("Desktop/robot.pcf"))
+        shutil.copy(self.path("seed.obj"), self.path("Desktop/seed.obj"))
+        kelpo = self.start(windows_path(self.path("Desktop/robot.pcf")))
         state = kelpo.state()
         self.assertTrue(state["DecodeItem"]["checked"])
         self.assertFalse(state["EncodeItem"]["checked"])
-        self.assertEqual(state["DiffFile"]["text"], windows_path(self.path("robot.pcf")))
+        self.assertEqual(state["DiffFile"]["text"], windows_path(self.path("Desktop/robot.pcf")))
         self.assertEqual(state["Originalseed"]["text"], "seed.obj")
-        self.assertEqual(state["NewFile"]["text"], windows_path(self.path("robot.obj")))
+        self.assertEqual(state["NewFile"]["text"], windows_path(self.path("Desktop/robot.obj")))
         self.assertTrue(state["UpArrers"]["visible"])
         self.assertFalse(state["ConvertButton"]["enabled"])
+        # Seed File opens beside the difference file: a bare name is the file there.
+        kelpo.click("SeedButton")
+        kelpo.open("seed.obj")
+        self.assertEqual(kelpo.state()["SeedFile"]["text"],
+                         windows_path(self.path("Desktop/seed.obj")))
 
 
 if __name__ == "__main__":
