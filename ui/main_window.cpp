@@ -1,6 +1,7 @@
 // The main window on Qt.
 #include "ui/main_window.h"
 
+#include "form/window_colours.h"
 #include "form/window_description.h"
 #include "ui/qt_dialogs.h"
 #include "ui/qt_text.h"
@@ -36,11 +37,13 @@ namespace ui {
 namespace {
 
 // The picture an image control shows, from the images built into the program.
-QString PictureOf(form::TControl control)
+QString PictureOf(form::TControl control, const form::TWindowColours& colours)
 {
     switch (control) {
     case form::TControl::Logo:
-        return QStringLiteral(":/images/logo.png");
+        return colours.Logo == form::TLogoPicture::ForDark
+            ? QStringLiteral(":/images/logo_for_dark.png")
+            : QStringLiteral(":/images/logo.png");
     case form::TControl::UpArrers:
         return QStringLiteral(":/images/up_arrows.png");
     default:
@@ -50,7 +53,8 @@ QString PictureOf(form::TControl control)
 }
 
 // The Qt widget that shows a described control, with what the description gives it.
-QWidget* MakeWidget(const form::TControlDescription& control, QWidget* parent)
+QWidget* MakeWidget(const form::TControlDescription& control, const form::TWindowColours& colours,
+    QWidget* parent)
 {
     const QString caption = Utf8ToQt(control.Caption);
     QWidget* widget = nullptr;
@@ -60,7 +64,7 @@ QWidget* MakeWidget(const form::TControlDescription& control, QWidget* parent)
         break;
     case form::TControlKind::Image: {
         auto* image = new QLabel(parent);
-        image->setPixmap(QPixmap(PictureOf(control.Control)));
+        image->setPixmap(QPixmap(PictureOf(control.Control, colours)));
         widget = image;
         break;
     }
@@ -100,7 +104,7 @@ QWidget* MakeWidget(const form::TControlDescription& control, QWidget* parent)
     const form::TBounds& at = control.Bounds;
     widget->setGeometry(at.Left, at.Top, at.Width, at.Height);
     if (control.Style == form::TTextStyle::Title) {
-        const form::TColour colour = form::TitleColour;
+        const form::TColour colour = colours.Title;
         widget->setStyleSheet(QStringLiteral("color: rgb(%1, %2, %3); font-size: %4px;")
                                   .arg(colour.Red)
                                   .arg(colour.Green)
@@ -144,18 +148,37 @@ void FitCaption(QPushButton* button)
     button->setText(lines.join(QLatin1Char('\n')));
 }
 
-// The white titles were drawn for the classic grey dialog colour: the window keeps the system's
-// unless they could not be read on it.
-void GiveReadableBackground(QWidget* window)
+QColor QtColour(form::TColour colour) { return QColor(colour.Red, colour.Green, colour.Blue); }
+
+form::TColour ToColour(const QColor& colour)
 {
-    const QColor system = window->palette().color(QPalette::Window);
-    const form::TColour systemColour{ system.red(), system.green(), system.blue() };
-    const form::TColour background = form::WindowBackground(systemColour);
-    if (background == systemColour)
-        return;
+    return { colour.red(), colour.green(), colour.blue() };
+}
+
+// The colours for the theme's. GTK applications take the theme GTK_THEME names before the
+// desktop's; Qt's GTK platform theme takes a dark palette from it, but no high contrast.
+form::TWindowColours ColoursFor(const QPalette& theme)
+{
+    return form::WindowColours({ ToColour(theme.color(QPalette::Window)),
+        ToColour(theme.color(QPalette::WindowText)),
+        form::IsHighContrastTheme(qEnvironmentVariable("GTK_THEME").toStdString()) });
+}
+
+// Fusion draws the circle of a radio item and the edge of a field in a darker shade of their
+// Window colour, the classic styles in their Dark and Shadow colours: all of them in the text's
+// colour, they stand out from the background as the text does.
+void GiveColours(QWidget* window, const form::TWindowColours& colours)
+{
     QPalette palette = window->palette();
-    palette.setColor(QPalette::Window, QColor(background.Red, background.Green, background.Blue));
+    palette.setColor(QPalette::Window, QtColour(colours.Background));
+    palette.setColor(QPalette::WindowText, QtColour(colours.Text));
     window->setPalette(palette);
+    QPalette edged = palette;
+    for (const QPalette::ColorRole role : { QPalette::Window, QPalette::Dark, QPalette::Shadow })
+        edged.setColor(role, QtColour(colours.Text));
+    for (QWidget* control : window->findChildren<QWidget*>())
+        if (qobject_cast<QRadioButton*>(control) || qobject_cast<QLineEdit*>(control))
+            control->setPalette(edged);
 }
 
 } // namespace
@@ -183,7 +206,6 @@ TMainWindow::TMainWindow(
         if (control.Kind == form::TControlKind::PushButton)
             FitCaption(Widget<QPushButton>(control.Control));
     }
-    GiveReadableBackground(this);
 
     // Each signal to the form's handler of the same name. The fields' change notifications are
     // not among them: the form runs its change handlers itself.
@@ -223,8 +245,9 @@ TMainWindow::TMainWindow(
 
 TMainWindow::~TMainWindow() = default;
 
-// The window, its menu and every control, as the description has them. The controls lie in a
-// client area of the designed size, which scrolls in a window made smaller than it.
+// The window, its menu and every control, as the description has them, in the colours for the
+// theme. The controls lie in a client area of the designed size, which scrolls in a window made
+// smaller than it.
 void TMainWindow::MakeWidgets()
 {
     setObjectName(QStringLiteral("Form1"));
@@ -249,12 +272,15 @@ void TMainWindow::MakeWidgets()
     auto* client = new QWidget();
     client->setObjectName(QStringLiteral("FormClient"));
     client->setGeometry(0, 0, form::MainWindow.ClientWidth, form::MainWindow.ClientHeight);
+    const form::TWindowColours colours = ColoursFor(palette());
     for (const form::TControlDescription& control : form::Controls)
         Widgets[static_cast<std::size_t>(control.Control)]
-            = MakeWidget(control, control.Container ? Widget<QWidget>(*control.Container) : client);
+            = MakeWidget(control, colours,
+                control.Container ? Widget<QWidget>(*control.Container) : client);
     scrollArea->setWidget(client);
     layout->addWidget(scrollArea);
     setCentralWidget(central);
+    GiveColours(this, colours);
 
     auto* menuBar = new QMenuBar(this);
     menuBar->setObjectName(Utf8ToQt(form::HelpMenu.BarName));
