@@ -2,32 +2,8 @@
 #include "form/window_description.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace form {
-namespace {
-
-// White on the background must reach this contrast ratio to be read with ease.
-constexpr double ReadableContrast = 3.0;
-
-double RelativeLuminance(TColour colour)
-{
-    const auto channel = [](int value) {
-        const double level = value / 255.0;
-        return level <= 0.03928 ? level / 12.92 : std::pow((level + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.Red) + 0.7152 * channel(colour.Green)
-        + 0.0722 * channel(colour.Blue);
-}
-
-double ContrastRatio(TColour a, TColour b)
-{
-    const double lighter = std::max(RelativeLuminance(a), RelativeLuminance(b));
-    const double darker = std::min(RelativeLuminance(a), RelativeLuminance(b));
-    return (lighter + 0.05) / (darker + 0.05);
-}
-
-} // namespace
 
 std::vector<TControl> TabOrder()
 {
@@ -95,12 +71,6 @@ std::string_view AccessibleNameOf(TControl control)
 {
     const TControlDescription& description = Describe(control);
     return description.AccessibleName.empty() ? description.Caption : description.AccessibleName;
-}
-
-TColour WindowBackground(TColour dialogColour)
-{
-    return ContrastRatio(TitleColour, dialogColour) < ReadableContrast ? ClassicDialogGrey
-                                                                       : dialogColour;
 }
 
 } // namespace form

@@ -347,12 +347,9 @@ struct TColour
     friend bool operator==(const TColour&, const TColour&) = default;
 };
 
+// The designed look, for a light theme (form/window_colours.h): white titles on the system's
+// dialog colour, or on the classic grey they were drawn for where they could not be read on it.
 inline constexpr TColour TitleColour{ 0xFF, 0xFF, 0xFF };
 inline constexpr TColour ClassicDialogGrey{ 0xC0, 0xC0, 0xC0 };
-
-// What the window is drawn on: the system's dialog colour, except where the white titles could not
-// be read on it (the light greys of Windows 10 and 11 and of most Linux desktops): there the
-// classic grey they were drawn for.
-TColour WindowBackground(TColour dialogColour);
 
 } // namespace form

@@ -1,6 +1,7 @@
 // The main window on Qt.
 #include "ui/main_window.h"
 
+#include "form/window_colours.h"
 #include "form/window_description.h"
 #include "form/window_on_screen.h"
 #include "ui/qt_dialogs.h"
@@ -48,11 +49,12 @@ namespace {
 constexpr int ImageScales[] = { KELPO_IMAGE_SCALES };
 
 // The name of the image an image control shows.
-QString ImageOf(form::TControl control)
+QString ImageOf(form::TControl control, form::TLogoPicture logo)
 {
     switch (control) {
     case form::TControl::Logo:
-        return QStringLiteral("logo");
+        return logo == form::TLogoPicture::ForDark ? QStringLiteral("logo_for_dark")
+                                                   : QStringLiteral("logo");
     case form::TControl::UpArrers:
         return QStringLiteral("up_arrows");
     default:
@@ -64,11 +66,11 @@ QString ImageOf(form::TControl control)
 // The picture an image control shows on a screen of the device pixel ratio, one of its pixels to
 // one of the screen: the one made for that scale, or else the one made for the next larger made
 // smaller, smoothly, to the control's size on that screen.
-QPixmap PictureOf(form::TControl control, qreal devicePixelRatio)
+QPixmap PictureOf(form::TControl control, form::TLogoPicture logo, qreal devicePixelRatio)
 {
     const int percent = qRound(devicePixelRatio * 100);
     const int scale = form::ImageScaleFor(percent, ImageScales);
-    QPixmap picture(QStringLiteral(":/images/%1-%2.png").arg(ImageOf(control)).arg(scale));
+    QPixmap picture(QStringLiteral(":/images/%1-%2.png").arg(ImageOf(control, logo)).arg(scale));
     if (scale != percent) {
         const form::TBounds& designed = form::Describe(control).Bounds;
         picture = picture.scaled(qRound(designed.Width * devicePixelRatio),
@@ -80,7 +82,8 @@ QPixmap PictureOf(form::TControl control, qreal devicePixelRatio)
 }
 
 // The Qt widget that shows a described control, with what the description gives it.
-QWidget* MakeWidget(const form::TControlDescription& control, QWidget* parent)
+QWidget* MakeWidget(
+    const form::TControlDescription& control, const form::TWindowColours& colours, QWidget* parent)
 {
     const QString caption = Utf8ToQt(control.Caption);
     QWidget* widget = nullptr;
@@ -127,7 +130,7 @@ QWidget* MakeWidget(const form::TControlDescription& control, QWidget* parent)
     const form::TBounds& at = control.Bounds;
     widget->setGeometry(at.Left, at.Top, at.Width, at.Height);
     if (control.Style == form::TTextStyle::Title) {
-        const form::TColour colour = form::TitleColour;
+        const form::TColour colour = colours.Title;
         widget->setStyleSheet(QStringLiteral("color: rgb(%1, %2, %3); font-size: %4px;")
                                   .arg(colour.Red)
                                   .arg(colour.Green)
@@ -171,18 +174,37 @@ void FitCaption(QPushButton* button)
     button->setText(lines.join(QLatin1Char('\n')));
 }
 
-// The white titles were drawn for the classic grey dialog colour: the window keeps the system's
-// unless they could not be read on it.
-void GiveReadableBackground(QWidget* window)
+QColor QtColour(form::TColour colour) { return QColor(colour.Red, colour.Green, colour.Blue); }
+
+form::TColour ToColour(const QColor& colour)
 {
-    const QColor system = window->palette().color(QPalette::Window);
-    const form::TColour systemColour{ system.red(), system.green(), system.blue() };
-    const form::TColour background = form::WindowBackground(systemColour);
-    if (background == systemColour)
-        return;
+    return { colour.red(), colour.green(), colour.blue() };
+}
+
+// The colours for the theme's. GTK applications take the theme GTK_THEME names before the
+// desktop's; Qt's GTK platform theme takes a dark palette from it, but no high contrast.
+form::TWindowColours ColoursFor(const QPalette& theme)
+{
+    return form::WindowColours(
+        { ToColour(theme.color(QPalette::Window)), ToColour(theme.color(QPalette::WindowText)),
+            form::IsHighContrastTheme(qEnvironmentVariable("GTK_THEME").toStdString()) });
+}
+
+// Fusion draws the circle of a radio item and the edge of a field in a darker shade of their
+// Window colour, the classic styles in their Dark and Shadow colours: all of them in the text's
+// colour, they stand out from the background as the text does.
+void GiveColours(QWidget* window, const form::TWindowColours& colours)
+{
     QPalette palette = window->palette();
-    palette.setColor(QPalette::Window, QColor(background.Red, background.Green, background.Blue));
+    palette.setColor(QPalette::Window, QtColour(colours.Background));
+    palette.setColor(QPalette::WindowText, QtColour(colours.Text));
     window->setPalette(palette);
+    QPalette edged = palette;
+    for (const QPalette::ColorRole role : { QPalette::Window, QPalette::Dark, QPalette::Shadow })
+        edged.setColor(role, QtColour(colours.Text));
+    for (QWidget* control : window->findChildren<QWidget*>())
+        if (qobject_cast<QRadioButton*>(control) || qobject_cast<QLineEdit*>(control))
+            control->setPalette(edged);
 }
 
 } // namespace
@@ -210,7 +232,6 @@ TMainWindow::TMainWindow(
         if (control.Kind == form::TControlKind::PushButton)
             FitCaption(Widget<QPushButton>(control.Control));
     }
-    GiveReadableBackground(this);
     PlaceOnScreen();
     ShowPictures();
     connect(windowHandle(), &QWindow::screenChanged, this, &TMainWindow::ShowPictures);
@@ -257,8 +278,9 @@ TMainWindow::TMainWindow(
 
 TMainWindow::~TMainWindow() = default;
 
-// The window, its menu and every control, as the description has them. The controls lie in a
-// client area of the designed size, which scrolls in a window made smaller than it.
+// The window, its menu and every control, as the description has them, in the colours for the
+// theme. The controls lie in a client area of the designed size, which scrolls in a window made
+// smaller than it.
 void TMainWindow::MakeWidgets()
 {
     setObjectName(QStringLiteral("Form1"));
@@ -279,12 +301,14 @@ void TMainWindow::MakeWidgets()
     auto* client = new QWidget();
     client->setObjectName(QStringLiteral("FormClient"));
     client->setGeometry(0, 0, form::MainWindow.ClientWidth, form::MainWindow.ClientHeight);
+    Colours = ColoursFor(palette());
     for (const form::TControlDescription& control : form::Controls)
-        Widgets[static_cast<std::size_t>(control.Control)]
-            = MakeWidget(control, control.Container ? Widget<QWidget>(*control.Container) : client);
+        Widgets[static_cast<std::size_t>(control.Control)] = MakeWidget(
+            control, Colours, control.Container ? Widget<QWidget>(*control.Container) : client);
     scrollArea->setWidget(client);
     layout->addWidget(scrollArea);
     setCentralWidget(central);
+    GiveColours(this, Colours);
 
     auto* menuBar = new QMenuBar(this);
     menuBar->setObjectName(Utf8ToQt(form::HelpMenu.BarName));
@@ -331,7 +355,7 @@ void TMainWindow::ShowPictures()
     for (const form::TControlDescription& control : form::Controls)
         if (control.Kind == form::TControlKind::Image)
             Widget<QLabel>(control.Control)
-                ->setPixmap(PictureOf(control.Control, devicePixelRatio));
+                ->setPixmap(PictureOf(control.Control, Colours.Logo, devicePixelRatio));
 }
 
 // A disabled button shows no hint; Qt would show it. Enter presses the focused button, as in

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "form/KelpoMain.h"
+#include "form/window_colours.h"
 #include "form/window_description.h"
 
 #include <QMainWindow>
@@ -65,6 +66,8 @@ private:
     TWidget* Widget(form::TControl control) const;
 
     std::array<QWidget*, std::size(form::Controls)> Widgets{};
+    // The colours for the theme the window was made in.
+    form::TWindowColours Colours;
     std::vector<std::pair<form::TMenuCommand, QAction*>> MenuActions;
     const std::unique_ptr<form::TDialogs> OwnDialogs;
     QButtonGroup* FunctionItems;

@@ -34,6 +34,23 @@ constexpr int PanelBevel = 2;
 
 COLORREF ColourRef(form::TColour colour) { return RGB(colour.Red, colour.Green, colour.Blue); }
 
+form::TColour SystemColour(int element)
+{
+    const COLORREF colour = GetSysColor(element);
+    return { GetRValue(colour), GetGValue(colour), GetBValue(colour) };
+}
+
+// The colours for the system's dialog colours, and whether the user turned high contrast on.
+form::TWindowColours SystemWindowColours()
+{
+    HIGHCONTRASTW highContrast{ sizeof highContrast, 0, nullptr };
+    const bool highContrastOn
+        = SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof highContrast, &highContrast, 0)
+        && (highContrast.dwFlags & HCF_HIGHCONTRASTON);
+    return form::WindowColours(
+        { SystemColour(COLOR_BTNFACE), SystemColour(COLOR_BTNTEXT), highContrastOn });
+}
+
 std::optional<form::TControl> ControlWithId(int id)
 {
     const int place = id - FirstControlId;
@@ -244,10 +261,8 @@ TMainWindow::TMainWindow(HINSTANCE instance)
         ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES };
     InitCommonControlsEx(&classes);
 
-    const COLORREF dialogColour = GetSysColor(COLOR_BTNFACE);
-    BackgroundColour = ColourRef(form::WindowBackground(
-        { GetRValue(dialogColour), GetGValue(dialogColour), GetBValue(dialogColour) }));
-    Background = CreateSolidBrush(BackgroundColour);
+    Colours = SystemWindowColours();
+    Background = CreateSolidBrush(ColourRef(Colours.Background));
 
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
@@ -517,7 +532,9 @@ void TMainWindow::ApplyScale()
         int Resource;
     };
     const TImage images[] = {
-        { Logo, form::TControl::Logo, KELPO_LOGO_IMAGE },
+        { Logo, form::TControl::Logo,
+            Colours.Logo == form::TLogoPicture::ForDark ? KELPO_LOGO_FOR_DARK_IMAGE
+                                                        : KELPO_LOGO_IMAGE },
         { UpArrers, form::TControl::UpArrers, KELPO_UP_ARROWS_IMAGE },
         { DnArrers, form::TControl::DnArrers, KELPO_DOWN_ARROWS_IMAGE },
     };
@@ -614,16 +631,18 @@ LRESULT TMainWindow::ControlColour(HDC context, HWND control)
 {
     const std::optional<form::TControl> described = ControlWithId(GetDlgCtrlID(control));
     if (described && form::Describe(*described).Style == form::TTextStyle::Title) {
-        SetTextColor(context, ColourRef(form::TitleColour));
+        SetTextColor(context, ColourRef(Colours.Title));
         SetBkMode(context, TRANSPARENT);
         return reinterpret_cast<LRESULT>(Background);
     }
     // The fields are read-only, but look like the fields a user fills in.
     if (described && form::Describe(*described).Kind == form::TControlKind::Field) {
+        SetTextColor(context, GetSysColor(COLOR_WINDOWTEXT));
         SetBkColor(context, GetSysColor(COLOR_WINDOW));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
     }
-    SetBkColor(context, BackgroundColour);
+    SetTextColor(context, ColourRef(Colours.Text));
+    SetBkColor(context, ColourRef(Colours.Background));
     return reinterpret_cast<LRESULT>(Background);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "form/KelpoMain.h"
+#include "form/window_colours.h"
 #include "form/window_description.h"
 #include "win32/win32_dialogs.h"
 
@@ -72,8 +73,8 @@ private:
     HFONT FormFont = nullptr;
     HFONT TitleFont = nullptr;
     HICON SmallIcon = nullptr;
+    form::TWindowColours Colours{};
     HBRUSH Background = nullptr;
-    COLORREF BackgroundColour = 0;
     HBITMAP Logo = nullptr;
     HBITMAP UpArrers = nullptr;
     HBITMAP DnArrers = nullptr;

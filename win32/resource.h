@@ -10,6 +10,7 @@
 #define KELPO_LOGO_IMAGE 1000
 #define KELPO_UP_ARROWS_IMAGE 2000
 #define KELPO_DOWN_ARROWS_IMAGE 3000
+#define KELPO_LOGO_FOR_DARK_IMAGE 4000
 
 // The menu items of the description, by their names there.
 #define ID_Instructions1 300

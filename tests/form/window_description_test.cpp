@@ -1,5 +1,5 @@
 // The window's description holds together: every control in its container and in the window, the
-// tab stops in one unbroken order, the hints each control shows, the colour rule.
+// tab stops in one unbroken order, the hints each control shows.
 #include "form/window_description.h"
 
 #include <gtest/gtest.h>
@@ -115,25 +115,4 @@ TEST(WindowDescription, EveryControlHasANameForScreenReaders)
         EXPECT_FALSE(form::AccessibleNameOf(control.Control).empty()) << control.Name;
     EXPECT_EQ(form::AccessibleNameOf(TControl::SeedFile), "Seed file path");
     EXPECT_EQ(form::AccessibleNameOf(TControl::SeedButton), "Seed File");
-}
-
-TEST(WindowDescription, WhiteTitlesGetTheClassicGreyWhereTheyCouldNotBeRead)
-{
-    struct TCase
-    {
-        const char* Label;
-        form::TColour Dialog;
-        form::TColour Background;
-    };
-    const TCase cases[] = {
-        { "Windows 10 and 11", { 0xF0, 0xF0, 0xF0 }, form::ClassicDialogGrey },
-        { "Fusion", { 0xEF, 0xEF, 0xEF }, form::ClassicDialogGrey },
-        { "white", { 0xFF, 0xFF, 0xFF }, form::ClassicDialogGrey },
-        { "dark", { 0x30, 0x30, 0x30 }, { 0x30, 0x30, 0x30 } },
-        { "a dark blue", { 0x00, 0x00, 0x80 }, { 0x00, 0x00, 0x80 } },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Label);
-        EXPECT_TRUE(form::WindowBackground(c.Dialog) == c.Background);
-    }
 }
