@@ -142,6 +142,23 @@ TEST_F(MainWindowWiringTest, TheKeyboardGoesOnToTheCommandNeededNext)
     EXPECT_TRUE(Window.isVisible());
 }
 
+// A file put at the output's name after the choice is asked about at Convert, and Cancel keeps it.
+TEST_F(MainWindowWiringTest, ConvertAsksAgainAboutAFilePutAtTheOutputsNameSince)
+{
+    const std::string seed = Scratch.Write("seed.obj", "v 1 2 3\n");
+    const std::string figure = Scratch.Write("robot.obj", "v 1 2 4\n");
+    Click("SeedButton", seed);
+    Click("EncodeItem");
+    Click("TransferButton", figure);
+    Scratch.Write("robot.pcf", "another program's file");
+    Dialogs.PromptAnswers = { platform::TPromptAnswer::Cancel };
+    EXPECT_EQ(Click("ConvertButton"),
+        (TEvents{ "prompt Difference File already exists. Overwrite?", "beep" }));
+    EXPECT_EQ(TTempDir::Read(Scratch.Path("robot.pcf")), "another program's file");
+    EXPECT_EQ(Field("DiffFile"), "");
+    EXPECT_FALSE(Enabled("ConvertButton"));
+}
+
 // A drag from a file manager carries the files as URLs: over a field it is taken where the form
 // takes it, and the drop reaches the form with the control it landed on.
 TEST_F(MainWindowWiringTest, DroppedFilesReachTheFormWithTheControlTheyLandOn)
