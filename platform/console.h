@@ -2,7 +2,9 @@
 // its standard error.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -24,5 +26,15 @@ void OpenClosedStandardStreams();
 
 // The system code of the last failed write to a standard stream, for SystemFailureText.
 int LastStandardStreamError();
+
+enum class TStandardStream { Output, Error };
+
+// Writes UTF-8 text to the stream, whole: as the bytes they are, except that on a Windows console
+// the text shows as its characters whatever the console's code page. False when it could not be
+// written whole (a full disk, a closed pipe); LastStandardStreamError says why.
+bool WriteText(TStandardStream stream, std::string_view text);
+
+// How many columns wide the terminal is that standard error shows on; nothing where it is none.
+std::optional<int> StandardErrorColumns();
 
 } // namespace platform

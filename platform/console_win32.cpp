@@ -40,4 +40,28 @@ void OpenClosedStandardStreams() { }
 // The C runtime keeps the Windows code of its last failed call beside errno.
 int LastStandardStreamError() { return static_cast<int>(_doserrno); }
 
+bool WriteText(TStandardStream stream, std::string_view text)
+{
+    const HANDLE handle
+        = ::GetStdHandle(stream == TStandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    while (!text.empty()) {
+        DWORD written = 0;
+        if (!::WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)
+            || written == 0) {
+            _doserrno = static_cast<unsigned long>(::GetLastError());
+            return false;
+        }
+        text.remove_prefix(written);
+    }
+    return true;
+}
+
+std::optional<int> StandardErrorColumns()
+{
+    CONSOLE_SCREEN_BUFFER_INFO console;
+    if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_ERROR_HANDLE), &console))
+        return std::nullopt;
+    return console.srWindow.Right - console.srWindow.Left + 1;
+}
+
 } // namespace platform
