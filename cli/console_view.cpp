@@ -3,15 +3,16 @@
 
 #include "platform/console.h"
 
-#include <iomanip>
-#include <iostream>
+#include <algorithm>
 
 namespace cli {
 namespace {
 
-constexpr int BarWidth = 40;
-// "[", the bar, "] ", three digits and "%".
-constexpr int LineWidth = BarWidth + 7;
+// Where no width can be learnt, the classic terminal's.
+constexpr int DefaultColumns = 80;
+constexpr std::string_view WritingText = "writing to the disk...";
+
+int Columns() { return platform::StandardErrorColumns().value_or(DefaultColumns); }
 
 } // namespace
 
@@ -20,34 +21,70 @@ bool WantsProgressBar(std::uintmax_t inputBytes)
     return inputBytes > ProgressBarThreshold && platform::StandardErrorIsTerminal();
 }
 
+std::string ProgressLine(int percent, int columns)
+{
+    // "[", the bar, "] ", three digits and "%".
+    const int barWidth = std::max(1, columns - 1 - 7);
+    const int filled = percent * barWidth / 100;
+    std::string digits = std::to_string(percent);
+    digits.insert(0, 3 - std::min<std::size_t>(3, digits.size()), ' ');
+    return "[" + std::string(filled, '#') + std::string(barWidth - filled, ' ') + "] " + digits
+        + "%";
+}
+
 TConsoleView::TConsoleView(bool drawsProgress)
     : DrawsProgress(drawsProgress)
 { }
 
-TConsoleView::~TConsoleView() { ClearBar(); }
+TConsoleView::~TConsoleView() { ClearLine(); }
 
 void TConsoleView::ShowProgress(bool visible)
 {
     if (!visible)
-        ClearBar();
+        ClearLine();
 }
 
 void TConsoleView::SetProgress(int percent)
 {
-    if (!DrawsProgress || percent == ShownPercent)
+    if (!DrawsProgress)
+        return;
+    const int columns = Columns();
+    const std::string line = ProgressLine(percent, columns);
+    if (percent == ShownPercent && line.size() == ShownLength)
         return;
     ShownPercent = percent;
-    const int filled = percent * BarWidth / 100;
-    std::cerr << "\r[" << std::string(filled, '#') << std::string(BarWidth - filled, ' ') << "] "
-              << std::setw(3) << percent << '%' << std::flush;
+    Draw(line, columns);
 }
 
-void TConsoleView::ClearBar()
+void TConsoleView::WritingToDisk()
 {
-    if (ShownPercent < 0)
+    if (!DrawsProgress)
         return;
     ShownPercent = -1;
-    std::cerr << '\r' << std::string(LineWidth, ' ') << '\r' << std::flush;
+    const int columns = Columns();
+    Draw(std::string(WritingText.substr(0, static_cast<std::size_t>(std::max(1, columns - 1)))),
+        columns);
+}
+
+// Over what was shown, which a shorter line would leave half-visible, but never into the last
+// column, where the terminal would wrap.
+void TConsoleView::Draw(const std::string& line, int columns)
+{
+    const std::size_t covered = std::clamp(
+        ShownLength, line.size(), std::max(line.size(), static_cast<std::size_t>(columns - 1)));
+    platform::WriteText(
+        platform::TStandardStream::Error, "\r" + line + std::string(covered - line.size(), ' '));
+    ShownLength = line.size();
+}
+
+void TConsoleView::ClearLine()
+{
+    if (ShownLength == 0)
+        return;
+    platform::WriteText(
+        platform::TStandardStream::Error, "\r" + std::string(ShownLength, ' ') + "\r");
+    ShownLength = 0;
+    ShownPercent = -1;
 }
 
 } // namespace cli

@@ -33,9 +33,10 @@ struct TRunBuffers
     alignas(4096) TBlock Result[BufferBlocks];
 };
 
-std::string SeedNameOf(const std::string& seedPath)
+std::string SeedNameOf(const TRunRequest& request)
 {
-    return names::FileBaseName(seedPath) + names::FileExtension(seedPath);
+    return request.SeedName.value_or(
+        names::FileBaseName(request.SeedFile) + names::FileExtension(request.SeedFile));
 }
 
 int BlocksOf(int size) { return size / BlockSize + (size % BlockSize >= 1 ? 1 : 0); }
@@ -130,6 +131,8 @@ void RefuseReplacingAnInput(const TRunRequest& request, const TRunFiles& files)
 void CheckOutput(const TRunRequest& request)
 {
     const TRunFiles files = FilesOf(request);
+    if (files.ResultPath.empty())
+        return;
     RefuseReplacingAnInput(request, files);
     platform::CheckOutputTarget(files.ResultPath, request.ExistingOutput);
 }
@@ -137,28 +140,34 @@ void CheckOutput(const TRunRequest& request)
 namespace {
 
 // The run of both directions; a Decode given its difference file already open reads it there.
-TRunOutcome Convert(
-    const TRunRequest& request, std::optional<TDifferenceFile> opened, TRunProgress& progress)
+TRunOutcome Convert(const TRunRequest& request, std::optional<TDifferenceFile> opened,
+    TRunProgress& progress, TOpenFiles open)
 {
     const bool decode = request.DecodeMode;
     const std::string& recordedSeedName = opened ? opened->Header.SeedName : request.Originalseed;
 
-    if (decode && !names::SeedNameMatches(SeedNameOf(request.SeedFile), recordedSeedName))
+    if (decode && !names::SeedNameMatches(SeedNameOf(request), recordedSeedName))
         return TRunOutcome::WrongSeed;
 
     progress.ConversionBegins();
-    const std::string seedName = names::RecordedSeedName(SeedNameOf(request.SeedFile),
-        request.SeedNameCodePage.value_or(platform::UserAnsiCodePage()));
+    const std::string seedName = names::RecordedSeedName(
+        SeedNameOf(request), request.SeedNameCodePage.value_or(platform::UserAnsiCodePage()));
     if (!decode && seedName.find(static_cast<char>(PcfLineEnd)) != std::string::npos)
         throw platform::TFailure(platform::InvalidFilenameText, request.SeedFile);
 
     const TRunFiles files = FilesOf(request);
     const std::string& partnerPath = files.PartnerPath;
-    auto seedInput = platform::TInputFile::Open(request.SeedFile);
-    auto partnerInput = opened ? std::move(opened->Input) : platform::TInputFile::Open(partnerPath);
+    auto seedInput
+        = open.Seed ? std::move(*open.Seed) : platform::TInputFile::Open(request.SeedFile);
+    auto partnerInput = opened ? std::move(opened->Input)
+        : open.Partner         ? std::move(*open.Partner)
+                               : platform::TInputFile::Open(partnerPath);
     // Create checks the target as CheckOutput does.
-    RefuseReplacingAnInput(request, files);
-    auto resultOutput = platform::TOutputFile::Create(files.ResultPath, request.ExistingOutput);
+    if (!open.Result)
+        RefuseReplacingAnInput(request, files);
+    auto resultOutput = open.Result
+        ? std::move(*open.Result)
+        : platform::TOutputFile::Create(files.ResultPath, request.ExistingOutput);
 
     const int sizeA = seedInput.Size();
     const int sizeB = partnerInput.Size();
@@ -208,6 +217,7 @@ TRunOutcome Convert(
     }
 
     progress.ShowProgress(false);
+    progress.WritingToDisk();
     seedInput.Close();
     partnerInput.Close();
     resultOutput.Commit();
@@ -216,15 +226,15 @@ TRunOutcome Convert(
 
 } // namespace
 
-TRunOutcome RunConversion(const TRunRequest& request, TRunProgress& progress)
+TRunOutcome RunConversion(const TRunRequest& request, TRunProgress& progress, TOpenFiles open)
 {
-    return Convert(request, std::nullopt, progress);
+    return Convert(request, std::nullopt, progress, std::move(open));
 }
 
 TRunOutcome RunDecode(
-    const TRunRequest& request, TDifferenceFile difference, TRunProgress& progress)
+    const TRunRequest& request, TDifferenceFile difference, TRunProgress& progress, TOpenFiles open)
 {
-    return Convert(request, std::move(difference), progress);
+    return Convert(request, std::move(difference), progress, std::move(open));
 }
 
 } // namespace engine

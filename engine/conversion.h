@@ -25,9 +25,13 @@ struct TRunRequest
 {
     bool EncodeMode = false;
     bool DecodeMode = false;
+    // A file's path, or empty for one that comes open from a stream (TOpenFiles).
     std::string SeedFile;
     std::string NewFile;
     std::string DiffFile;
+    // The seed's name as the difference file records it, for a seed read from a stream; that of
+    // SeedFile otherwise.
+    std::optional<std::string> SeedName;
     std::string Originalseed; // the seed name's bytes as the difference file records them
     // Encode records the seed's name in this code page where it can; without one, in the user's.
     std::optional<int> SeedNameCodePage;
@@ -44,6 +48,18 @@ public:
     virtual void ConversionBegins() { }
     virtual void ShowProgress(bool visible) = 0;
     virtual void SetProgress(int percent) = 0; // 0..100
+    // Every block is converted, and the output is being written out to the disk.
+    virtual void WritingToDisk() { }
+};
+
+// A run's files already open, used in place of opening those the request names: a stream, such
+// as standard input for an input or standard output for the result, or inputs opened before
+// anything is said about the output.
+struct TOpenFiles
+{
+    std::optional<platform::TInputFile> Seed;
+    std::optional<platform::TInputFile> Partner; // the figure, or the difference file
+    std::optional<platform::TOutputFile> Result;
 };
 
 // How a run ended when it did not fail (a failure throws). The run shows nothing of it: what the
@@ -57,18 +73,18 @@ void CheckOutput(const TRunRequest& request);
 
 // Decode when request.DecodeMode is set, Encode otherwise. A seed of another name than the one
 // recorded (WrongSeed, "Wrong Seed File") and a file that is no difference file
-// (NotADifferenceFile, "Invalid PCF Format") end the run with their outcome; a failing file operation, a
-// difference byte outside 0..255, a difference file cut short, an input that shrinks or changes
-// while it is read, an output that fails CheckOutput, or (Encode) a seed whose name holds a
-// carriage return, which its line in the header could not carry, or a difference file that
+// (NotADifferenceFile, "Invalid PCF Format") end the run with their outcome; a failing file
+// operation, a difference byte outside 0..255, a difference file cut short, an input that shrinks
+// or changes while it is read, an output that fails CheckOutput, or (Encode) a seed whose name
+// holds a carriage return, which its line in the header could not carry, or a difference file that
 // would exceed the 32-bit range Decode reads ("Range check error"), throws platform::TFailure.
 // The output appears, complete and on the disk, only when the run succeeds; otherwise the
 // target keeps what it held.
-TRunOutcome RunConversion(const TRunRequest& request, TRunProgress& progress);
+TRunOutcome RunConversion(const TRunRequest& request, TRunProgress& progress, TOpenFiles open = {});
 
 // Decode from a difference file already open: the seed's name is checked against the name its
 // header records, and the data is read through the same open. Otherwise as RunConversion.
-TRunOutcome RunDecode(
-    const TRunRequest& request, TDifferenceFile difference, TRunProgress& progress);
+TRunOutcome RunDecode(const TRunRequest& request, TDifferenceFile difference,
+    TRunProgress& progress, TOpenFiles open = {});
 
 } // namespace engine

@@ -67,7 +67,12 @@ std::optional<TPcfHeader> ReadPcfHeader(
 std::optional<TDifferenceFile> OpenDifferenceFile(
     const std::string& path, const std::function<void(const std::string&)>& seedNameRead)
 {
-    auto input = platform::TInputFile::Open(path);
+    return ReadDifferenceFile(platform::TInputFile::Open(path), seedNameRead);
+}
+
+std::optional<TDifferenceFile> ReadDifferenceFile(
+    platform::TInputFile input, const std::function<void(const std::string&)>& seedNameRead)
+{
     RefuseUnreadableSize(input);
     auto header = ReadPcfHeader(input, seedNameRead);
     if (!header)

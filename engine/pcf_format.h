@@ -60,5 +60,8 @@ struct TDifferenceFile
 // ReadPcfHeader's.
 std::optional<TDifferenceFile> OpenDifferenceFile(
     const std::string& path, const std::function<void(const std::string&)>& seedNameRead = {});
+// The same for a file already open, read from its start: standard input, for instance.
+std::optional<TDifferenceFile> ReadDifferenceFile(
+    platform::TInputFile input, const std::function<void(const std::string&)>& seedNameRead = {});
 
 } // namespace engine

@@ -19,6 +19,12 @@ bool StandardErrorIsTerminal();
 // Whether standard output is a terminal (a console on Windows), which acts on control characters.
 bool StandardOutputIsTerminal();
 
+// Whether standard input is a terminal (a console on Windows), which gives what the user types.
+bool StandardInputIsTerminal();
+
+// Whether the system's programs also take "/?" for their help, as Windows' do.
+extern const bool TakesWindowsSwitches;
+
 // Opens each standard stream the program was started without on the null device, so that no
 // file the program opens takes the stream's number and receives what is printed. On Windows,
 // where files never take those numbers, it does nothing.

@@ -35,6 +35,14 @@ bool StandardOutputIsTerminal()
     return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
+bool StandardInputIsTerminal()
+{
+    DWORD mode = 0;
+    return ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
+const bool TakesWindowsSwitches = true;
+
 void OpenClosedStandardStreams() { }
 
 // The C runtime keeps the Windows code of its last failed call beside errno.

@@ -81,6 +81,10 @@ std::optional<TFileState> RegularFileState(const std::string& path);
 // case. A name that cannot be tested leads to no file.
 bool SameExistingFile(const std::string& first, const std::string& second);
 
+// The names failures give the standard streams by.
+inline constexpr const char* StandardInputName = "standard input";
+inline constexpr const char* StandardOutputName = "standard output";
+
 // An existing regular file opened for reading only, as long as it was when opened: a file that
 // grows meanwhile is read up to that length, one that shrinks fails when its end comes early, and
 // one whose size or modification time differs when it is closed fails then.
@@ -92,6 +96,11 @@ public:
     // device, a pipe or a socket, which are not even opened), "Too many open files" or
     // "I/O error n".
     static TInputFile Open(const std::string& path);
+    // Standard input, named StandardInputName in failures: a regular file it is redirected from,
+    // read from its start, as that file; anything else (a pipe, a terminal) is read to its end at
+    // once into a file without a name, which the system removes once closed, and then read from
+    // there, so that it has a size as a file has. Fails as a read or write does.
+    static TInputFile OpenStandardInput();
 
     TInputFile(TInputFile&&) noexcept = default;
     ~TInputFile();
@@ -153,6 +162,10 @@ public:
     // when it exists and may not be replaced.
     static TOutputFile Create(
         const std::string& path, TExistingTarget existing = TExistingTarget::Replace);
+    // Standard output, named StandardOutputName in failures. A stream has nothing to replace and
+    // nothing to take back: what is written goes out as it is written, and Commit() writes the
+    // rest and, where standard output is a regular file, returns once it is on the disk.
+    static TOutputFile StandardOutput();
 
     TOutputFile(TOutputFile&&) noexcept = default;
     ~TOutputFile();
@@ -178,6 +191,7 @@ private:
     TOutputFile(std::intptr_t handle, std::string path, std::string targetPath,
         std::string temporaryPath, TExistingTarget existing, bool replaces,
         std::unique_ptr<TSystemState, TSystemStateDeleter> system = nullptr);
+    void CommitStream(); // the system's Commit() of standard output
     void Flush();
     void WriteToFile(std::span<const unsigned char> bytes); // the system's write
     void Discard() noexcept;
@@ -190,6 +204,8 @@ private:
     std::string TemporaryPath;
     TExistingTarget Existing;
     bool ReplacesExistingFile;
+    // Standard output rather than a file put in place.
+    bool IsStream = false;
     std::unique_ptr<TSystemState, TSystemStateDeleter> System;
     std::unique_ptr<TTransferChunk> Chunk;
     int ChunkFill = 0;

@@ -9,6 +9,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -80,6 +83,81 @@ TInputFile TInputFile::Open(const std::string& path)
     // what keeps a disk busy while the run converts. Only a hint, so its outcome does not count.
     ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
     return TInputFile(descriptor, path, status.st_size, ModifiedNanoseconds(status));
+}
+
+namespace {
+
+// A file without a name in the temporary folder, for the system to remove once it is closed.
+int UnnamedTemporaryFile()
+{
+    const char* variable = std::getenv("TMPDIR");
+    const std::string folder = variable && *variable ? variable : "/tmp";
+    int descriptor = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    // A file system without unnamed files: a named one, whose name goes at once.
+    if (descriptor < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        std::string name = folder + "/kelpo-input-XXXXXX";
+        descriptor = ::mkostemp(name.data(), O_CLOEXEC);
+        if (descriptor >= 0)
+            ::unlink(name.c_str());
+    }
+    if (descriptor < 0)
+        throw SystemFailure(errno, StandardInputName);
+    return descriptor;
+}
+
+// Copies what the descriptor gives, to its end, into the file.
+void CopyToEnd(int from, int to)
+{
+    std::vector<unsigned char> chunk(TransferChunkSize);
+    for (;;) {
+        ssize_t count = ::read(from, chunk.data(), chunk.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            throw SystemFailure(errno, StandardInputName);
+        if (count == 0)
+            return;
+        for (const unsigned char* at = chunk.data(); count > 0;) {
+            const ssize_t written = ::write(to, at, static_cast<std::size_t>(count));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written < 0)
+                throw SystemFailure(errno, StandardInputName);
+            if (written == 0)
+                throw TFailure(DiskFullText, StandardInputName);
+            at += written;
+            count -= written;
+        }
+    }
+}
+
+} // namespace
+
+TInputFile TInputFile::OpenStandardInput()
+{
+    struct stat status = {};
+    if (::fstat(STDIN_FILENO, &status) != 0)
+        throw SystemFailure(errno, StandardInputName);
+    int descriptor;
+    if (S_ISREG(status.st_mode) && ::lseek(STDIN_FILENO, 0, SEEK_CUR) == 0) {
+        descriptor = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (descriptor < 0)
+            throw SystemFailure(errno, StandardInputName);
+    } else {
+        descriptor = UnnamedTemporaryFile();
+        try {
+            CopyToEnd(STDIN_FILENO, descriptor);
+        } catch (...) {
+            ::close(descriptor);
+            throw;
+        }
+        if (::lseek(descriptor, 0, SEEK_SET) != 0 || ::fstat(descriptor, &status) != 0) {
+            const int errorCode = errno;
+            ::close(descriptor);
+            throw SystemFailure(errorCode, StandardInputName);
+        }
+    }
+    return TInputFile(descriptor, StandardInputName, status.st_size, ModifiedNanoseconds(status));
 }
 
 void TInputFile::CloseQuietly() noexcept
@@ -159,9 +237,36 @@ void TOutputFile::WriteToFile(std::span<const unsigned char> bytes)
         throw TFailure(DiskFullText, FilePath);
 }
 
+TOutputFile TOutputFile::StandardOutput()
+{
+    const int descriptor = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (descriptor < 0)
+        throw SystemFailure(errno, StandardOutputName);
+    TOutputFile output(
+        descriptor, StandardOutputName, StandardOutputName, {}, TExistingTarget::Replace, false);
+    output.IsStream = true;
+    return output;
+}
+
+void TOutputFile::CommitStream()
+{
+    const int descriptor = Descriptor(Handle.Release());
+    struct stat status = {};
+    // A pipe or a terminal keeps nothing to put on a disk.
+    const bool synced
+        = ::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || ::fsync(descriptor) == 0;
+    const int syncError = errno;
+    if (::close(descriptor) != 0 && synced)
+        throw SystemFailure(errno, FilePath);
+    if (!synced)
+        throw SystemFailure(syncError, FilePath);
+}
+
 void TOutputFile::Commit()
 {
     Flush();
+    if (IsStream)
+        return CommitStream();
     if (ReplacesExistingFile)
         GiveKeptAttributes(Descriptor(Handle.Get()), System->Kept, FilePath);
     // The content is on the disk before a name leads to it: after a power cut the target holds

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <random>
 #include <utility>
+#include <vector>
 
 #include <windows.h>
 
@@ -259,6 +260,87 @@ TInputFile TInputFile::Open(const std::string& path)
         ModifiedTimeOf(information));
 }
 
+namespace {
+
+// A file in the temporary folder that the system removes once it is closed, even when the
+// process is killed.
+HANDLE TemporaryFileRemovedOnClose()
+{
+    std::wstring folder(MAX_PATH + 1, L'\0');
+    folder.resize(::GetTempPathW(static_cast<DWORD>(folder.size()), folder.data()));
+    std::wstring name(MAX_PATH + 1, L'\0');
+    if (folder.empty() || !::GetTempFileNameW(folder.c_str(), L"klp", 0, name.data()))
+        throw SystemFailure(::GetLastError(), StandardInputName);
+    const HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, ShareAll,
+        nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD errorCode = ::GetLastError();
+        ::DeleteFileW(name.c_str());
+        throw SystemFailure(errorCode, StandardInputName);
+    }
+    return handle;
+}
+
+// Copies what the handle gives, to its end (a pipe ends when its writer closes it), into the file.
+void CopyToEnd(HANDLE from, HANDLE to)
+{
+    std::vector<unsigned char> chunk(TransferChunkSize);
+    for (;;) {
+        DWORD count = 0;
+        if (!::ReadFile(from, chunk.data(), static_cast<DWORD>(chunk.size()), &count, nullptr)) {
+            if (::GetLastError() == ERROR_BROKEN_PIPE)
+                return;
+            throw SystemFailure(::GetLastError(), StandardInputName);
+        }
+        if (count == 0)
+            return;
+        DWORD written = 0;
+        if (!::WriteFile(to, chunk.data(), count, &written, nullptr))
+            throw SystemFailure(::GetLastError(), StandardInputName);
+        if (written < count)
+            throw TFailure(DiskFullText, StandardInputName);
+    }
+}
+
+HANDLE Duplicated(HANDLE handle, const char* name)
+{
+    HANDLE duplicate = nullptr;
+    if (!::DuplicateHandle(::GetCurrentProcess(), handle, ::GetCurrentProcess(), &duplicate, 0,
+            FALSE, DUPLICATE_SAME_ACCESS))
+        throw SystemFailure(::GetLastError(), name);
+    return duplicate;
+}
+
+} // namespace
+
+TInputFile TInputFile::OpenStandardInput()
+{
+    const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+    BY_HANDLE_FILE_INFORMATION information;
+    LARGE_INTEGER position{};
+    HANDLE handle;
+    if (input && input != INVALID_HANDLE_VALUE && IsRegularFile(input, information)
+        && ::SetFilePointerEx(input, {}, &position, FILE_CURRENT) && position.QuadPart == 0) {
+        handle = Duplicated(input, StandardInputName);
+    } else {
+        handle = TemporaryFileRemovedOnClose();
+        try {
+            CopyToEnd(input, handle);
+        } catch (...) {
+            ::CloseHandle(handle);
+            throw;
+        }
+        if (!::SetFilePointerEx(handle, {}, nullptr, FILE_BEGIN)
+            || !::GetFileInformationByHandle(handle, &information)) {
+            const DWORD errorCode = ::GetLastError();
+            ::CloseHandle(handle);
+            throw SystemFailure(errorCode, StandardInputName);
+        }
+    }
+    return TInputFile(reinterpret_cast<std::intptr_t>(handle), StandardInputName,
+        SizeOf(information), ModifiedTimeOf(information));
+}
+
 void TInputFile::CloseQuietly() noexcept
 {
     if (Handle.IsOpen())
@@ -394,9 +476,32 @@ void TOutputFile::WriteToFile(std::span<const unsigned char> bytes)
         throw TFailure(DiskFullText, FilePath);
 }
 
+TOutputFile TOutputFile::StandardOutput()
+{
+    const HANDLE handle = Duplicated(::GetStdHandle(STD_OUTPUT_HANDLE), StandardOutputName);
+    TOutputFile output(reinterpret_cast<std::intptr_t>(handle), StandardOutputName,
+        StandardOutputName, {}, TExistingTarget::Replace, false);
+    output.IsStream = true;
+    return output;
+}
+
+void TOutputFile::CommitStream()
+{
+    const HANDLE handle = SystemHandle(Handle.Release());
+    // A pipe or a console keeps nothing to put on a disk.
+    const bool synced = ::GetFileType(handle) != FILE_TYPE_DISK || ::FlushFileBuffers(handle);
+    const DWORD syncError = ::GetLastError();
+    if (!::CloseHandle(handle) && synced)
+        throw SystemFailure(::GetLastError(), FilePath);
+    if (!synced)
+        throw SystemFailure(syncError, FilePath);
+}
+
 void TOutputFile::Commit()
 {
     Flush();
+    if (IsStream)
+        return CommitStream();
     // The content is on the disk before its name leads to it: after a power cut the target holds
     // the old file or the new one whole, never a file cut short or empty.
     if (!::FlushFileBuffers(SystemHandle(Handle.Get())))

@@ -2,13 +2,13 @@
 // lines, info, usage and the progress bar.
 #include "engine/conversion.h"
 #include "engine/pcf_format.h"
+#include "kelpo_version.h"
 #include "platform/code_page.h"
 #include "support/child_process.h"
 #include "support/fake_run_progress.h"
 #include "support/seed_name_cases.h"
 #include "support/temp_dir.h"
 #include "support/text_fixture.h"
-#include "kelpo_version.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +93,36 @@ TCliRun RunCli(const std::string& folder, const TArguments& arguments,
     return { exitCode, Contents(out), Contents(err) };
 }
 
+// Runs the tool as the last command of a pipeline: the input comes through a pipe.
+TCliRun RunCliFromPipe(
+    const std::string& folder, const TArguments& arguments, const std::string& input)
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return {};
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipeEnds[0], STDIN_FILENO);
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        ::dup2(::fileno(out), STDOUT_FILENO);
+        ::dup2(::fileno(err), STDERR_FILENO);
+        ExecCli(folder, arguments);
+    }
+    ::close(pipeEnds[0]);
+    for (std::size_t done = 0; done < input.size();) {
+        const ssize_t count = ::write(pipeEnds[1], input.data() + done, input.size() - done);
+        if (count <= 0)
+            break;
+        done += static_cast<std::size_t>(count);
+    }
+    ::close(pipeEnds[1]);
+    const int exitCode = ExitCodeOf(child);
+    return { exitCode, Contents(out), Contents(err) };
+}
+
 struct TTerminalRun
 {
     int ExitCode = -1;
@@ -100,14 +130,17 @@ struct TTerminalRun
     std::string ErrorFile; // standard error, when it was sent to a file instead
 };
 
-// Runs the tool on a pseudo-terminal, which is its standard input and output, and its
-// standard error too unless errorOnTerminal is false.
-TTerminalRun RunCliOnTerminal(
-    const std::string& folder, const TArguments& arguments, bool errorOnTerminal)
+// Runs the tool on a pseudo-terminal of so many columns, which is its standard input and
+// output, and its standard error too unless errorOnTerminal is false.
+TTerminalRun RunCliOnTerminal(const std::string& folder, const TArguments& arguments,
+    bool errorOnTerminal, unsigned short columns = 80)
 {
     std::FILE* err = std::tmpfile();
     int terminal = -1;
-    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = columns;
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, &size);
     if (child == 0) {
         if (!errorOnTerminal)
             ::dup2(::fileno(err), STDERR_FILENO);
@@ -776,34 +809,48 @@ TEST_F(CliTest, DoubleDashEndsTheOptions)
     EXPECT_TRUE(std::filesystem::exists(Scratch.Path("-f.pcf"))) << Scratch.Listing();
 }
 
-TEST_F(CliTest, UsageErrorsPrintTheUsageAndExitWithTwo)
+TEST_F(CliTest, UsageErrorsSayWhatIsWrongInOneLineAndExitWithTwo)
 {
     Scratch.Write("seed.obj", "v 1 2 3\n");
     Scratch.Write("figure.obj", "v 1 2 4\n");
     const TSnapshot before = Snapshot();
-    const TArguments cases[] = {
-        {},
-        { "frobnicate" },
-        { "encode", "seed.obj" },
-        { "encode", "seed.obj", "figure.obj", "extra.obj" },
-        { "encode", "seed.obj", "figure.obj", "-o" },
-        { "encode", "seed.obj", "figure.obj", "-o", "a.pcf", "-o", "b.pcf" },
-        { "decode", "seed.obj", "figure.pcf", "-x" },
-        { "info" },
-        { "info", "figure.pcf", "-f" },
-        { "info", "" },
-        { "encode", "seed.obj", "figure.obj", "-o", "" },
-        { "--help", "encode" },
-        { "--version", "-v" },
-        { "encode", "--code-page", "437", "seed.obj", "figure.obj" },
-        { "encode", "--code-page", "65001", "seed.obj", "figure.obj" },
-        { "encode", "--code-page", "1251x", "seed.obj", "figure.obj" },
-        { "encode", "--code-page", "", "seed.obj", "figure.obj" },
-        { "encode", "--code-page", "1251", "--code-page", "1252", "seed.obj", "figure.obj" },
-        { "encode", "seed.obj", "figure.obj", "--code-page" },
-        { "decode", "seed.obj", "figure.pcf", "--code-page", "1251" },
+    const std::pair<TArguments, const char*> cases[] = {
+        { {}, "no command given" },
+        { { "frobnicate" }, "unknown command 'frobnicate'" },
+        { { "encode", "seed.obj" }, "a seed and a figure are needed" },
+        { { "encode", "seed.obj", "figure.obj", "-o" }, "option '-o' needs a value" },
+        { { "encode", "seed.obj", "figure.obj", "-o", "a.pcf", "-o", "b.pcf" },
+            "two outputs given (a.pcf and b.pcf)" },
+        { { "encode", "seed.obj", "figure.obj", "-c", "-o", "b.pcf" },
+            "two outputs given (- and b.pcf)" },
+        { { "encode", "-o", "x.pcf", "seed.obj", "a.obj", "b.obj" },
+            "an output is named for one figure only" },
+        { { "decode", "seed.obj", "figure.pcf", "-x" }, "unknown option '-x'" },
+        { { "decode", "seed.obj", "figure.pcf", "--frobnicate" }, "unknown option '--frobnicate'" },
+        { { "decode", "seed.obj", "figure.pcf", "--s" }, "option '--s' is ambiguous" },
+        { { "decode", "seed.obj", "figure.pcf", "--force=yes" }, "option '-f' takes no value" },
+        { { "info" }, "info reads one difference file" },
+        { { "info", "figure.pcf", "-f" }, "option '-f' is not for 'info'" },
+        { { "info", "" }, "empty path" },
+        { { "encode", "seed.obj", "figure.obj", "-o", "" }, "empty path" },
+        { { "--version", "-v" }, "option '-v' is not for the program without a command" },
+        { { "encode", "--code-page", "437", "seed.obj", "figure.obj" },
+            "'437' is none of Windows' ANSI code pages (874, 932, 936, 949, 950, 1250 to 1258)" },
+        { { "encode", "--code-page=1251x", "seed.obj", "figure.obj" },
+            "'1251x' is none of Windows' ANSI code pages (874, 932, 936, 949, 950, 1250 to 1258)" },
+        { { "encode", "--code-page", "1251", "--code-page", "1252", "seed.obj", "figure.obj" },
+            "--code-page given twice" },
+        { { "decode", "seed.obj", "figure.pcf", "--code-page", "1251" },
+            "option '--code-page' is not for 'decode'" },
+        { { "encode", "-", "-", "-o", "x.pcf" }, "'-' stands for one input only" },
+        { { "encode", "seed.obj", "-", "figure.obj" }, "'-' is for a run of one file" },
+        { { "encode", "-", "figure.obj" },
+            "a seed read from standard input needs its name: --seed-name=NAME" },
+        { { "encode", "--seed-name=seed.obj", "seed.obj", "figure.obj" },
+            "--seed-name is for a seed read from standard input" },
+        { { "decode", "seed.obj", "-" }, "a difference file read from standard input needs -o" },
     };
-    for (const auto& arguments : cases) {
+    for (const auto& [arguments, what] : cases) {
         std::string line;
         for (const auto& argument : arguments)
             line += argument + " ";
@@ -811,24 +858,210 @@ TEST_F(CliTest, UsageErrorsPrintTheUsageAndExitWithTwo)
         const TCliRun run = Cli(arguments);
         EXPECT_EQ(run.ExitCode, 2);
         EXPECT_EQ(run.Out, "");
-        EXPECT_NE(run.Err.find("usage: kelpo-cli encode SEED FIGURE"), std::string::npos)
-            << run.Err;
+        EXPECT_EQ(run.Err, "kelpo-cli: "s + what + "\nTry 'kelpo-cli --help'.\n");
         EXPECT_EQ(Snapshot(), before);
     }
 }
 
-TEST_F(CliTest, HelpAndVersionPrintOnStandardOutput)
+TEST_F(CliTest, HelpAndVersionPrintOnStandardOutputWhereverTheyAreAsked)
 {
-    const TCliRun help = Cli({ "--help" });
-    EXPECT_EQ(help.ExitCode, 0);
-    EXPECT_EQ(
-        help.Out.rfind("usage: kelpo-cli encode SEED FIGURE [-o DIFF] [--code-page N] [-f]", 0), 0u)
-        << help.Out;
-    EXPECT_EQ(help.Err, "");
+    const std::pair<TArguments, const char*> cases[] = {
+        { { "--help" }, "usage: kelpo-cli encode [OPTION]... SEED FIGURE...\n" },
+        { { "-h" }, "usage: kelpo-cli encode [OPTION]... SEED FIGURE...\n" },
+        { { "--he" }, "usage: kelpo-cli encode [OPTION]... SEED FIGURE...\n" },
+        { { "encode", "--help" }, "usage: kelpo-cli encode [OPTION]... SEED FIGURE...\nWrites" },
+        { { "encode", "seed.obj", "-h" },
+            "usage: kelpo-cli encode [OPTION]... SEED FIGURE...\nWrites" },
+        { { "decode", "-h" }, "usage: kelpo-cli decode [OPTION]... SEED DIFF...\nRebuilds" },
+        { { "info", "--help" }, "usage: kelpo-cli info DIFF\nPrints" },
+        { { "--version" }, "kelpo-cli " KELPO_VERSION "\n" },
+        { { "-V" }, "kelpo-cli " KELPO_VERSION "\n" },
+        { { "decode", "-V" }, "kelpo-cli " KELPO_VERSION "\n" },
+    };
+    for (const auto& [arguments, start] : cases) {
+        SCOPED_TRACE(arguments.back());
+        const TCliRun run = Cli(arguments);
+        EXPECT_EQ(run.ExitCode, 0);
+        EXPECT_EQ(run.Out.rfind(start, 0), 0u) << run.Out;
+        EXPECT_EQ(run.Err, "");
+    }
+    EXPECT_NE(Cli({ "encode", "-h" }).Out.find("--code-page=N"), std::string::npos);
+    EXPECT_EQ(Cli({ "decode", "-h" }).Out.find("--code-page"), std::string::npos);
+}
 
-    const TCliRun version = Cli({ "--version" });
-    EXPECT_EQ(version.ExitCode, 0);
-    EXPECT_EQ(version.Out, "kelpo-cli " KELPO_VERSION "\n");
+// Short options grouped or with their value attached, long ones by a beginning, with their value
+// after '=' or as the next word, anywhere among the operands.
+TEST_F(CliTest, OptionsAreReadAsGetoptLongReadsThem)
+{
+    Scratch.Write("seed.obj", "v 1 2 3\n");
+    Scratch.Write("figure.obj", "v 1 2 4\n");
+    const TCliRun reference = Cli({ "encode", "seed.obj", "figure.obj", "-o", "reference.pcf" });
+    ASSERT_EQ(reference.ExitCode, 0) << reference.Err;
+    const std::string expected = TTempDir::Read(Scratch.Path("reference.pcf"));
+    const TArguments cases[] = {
+        { "encode", "-fv", "seed.obj", "figure.obj", "-ow.pcf" },
+        { "encode", "seed.obj", "--output=w.pcf", "figure.obj", "--force", "--verbose" },
+        { "encode", "--output", "w.pcf", "-v", "-f", "seed.obj", "figure.obj" },
+        { "encode", "--out=w.pcf", "--verb", "--fo", "seed.obj", "figure.obj" },
+        { "-v", "encode", "-f", "seed.obj", "figure.obj", "-o", "w.pcf" },
+    };
+    for (const auto& arguments : cases) {
+        std::string line;
+        for (const auto& argument : arguments)
+            line += argument + " ";
+        SCOPED_TRACE(line);
+        const TCliRun run = Cli(arguments);
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        EXPECT_EQ(run.Out.rfind("encoded figure.obj against seed.obj into w.pcf", 0), 0u)
+            << run.Out;
+        EXPECT_EQ(TTempDir::Read(Scratch.Path("w.pcf")), expected);
+    }
+}
+
+// '-' is standard input in place of one input, and standard output as the output; a file that
+// is really named '-' is './-'.
+TEST_F(CliTest, StandardInputAndOutputStandInForAFile)
+{
+    const std::string seed = Text(25000, 1);
+    const std::string figure = Text(31000, 2);
+    Scratch.Write("seed.obj", seed);
+    Scratch.Write("figure.obj", figure);
+    ASSERT_EQ(Cli({ "encode", "seed.obj", "figure.obj" }).ExitCode, 0);
+    const std::string difference = TTempDir::Read(Scratch.Path("figure.pcf"));
+    const std::string folder = Scratch.Path("");
+
+    const TCliRun toOutput = Cli({ "encode", "seed.obj", "figure.obj", "-o", "-" });
+    EXPECT_EQ(toOutput.ExitCode, 0) << toOutput.Err;
+    EXPECT_EQ(toOutput.Out, difference);
+    EXPECT_EQ(Cli({ "decode", "seed.obj", "figure.pcf", "-c", "-v" }).Out, figure);
+    EXPECT_EQ(Cli({ "decode", "seed.obj", "figure.pcf", "-c", "-v" }).Err,
+        "decoded figure.pcf against seed.obj into standard output\n")
+        << "the line goes to standard error, away from the output";
+
+    struct TCase
+    {
+        TArguments Arguments;
+        std::string Input;
+        std::string Output; // the file written, or "-" for standard output
+        std::string Expected;
+    };
+    const TCase cases[] = {
+        { { "encode", "seed.obj", "-", "-o", "piped.pcf" }, figure, "piped.pcf", difference },
+        { { "encode", "--seed-name=seed.obj", "-", "figure.obj", "-o", "-" }, seed, "-",
+            difference },
+        { { "decode", "seed.obj", "-", "-o", "-" }, difference, "-", figure },
+        { { "decode", "-", "figure.pcf", "--seed-name", "seed.obj", "-o", "back.obj" }, seed,
+            "back.obj", figure },
+        { { "info", "-" }, difference, "-",
+            "seed: seed.obj\nblocks: 4\ndata: " + std::to_string(31000) + "\n" },
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const auto& argument : c.Arguments)
+            line += argument + " ";
+        SCOPED_TRACE(line);
+        const TCliRun run = RunCliFromPipe(folder, c.Arguments, c.Input);
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        EXPECT_EQ(c.Output == "-" ? run.Out : TTempDir::Read(Scratch.Path(c.Output)), c.Expected);
+    }
+
+    // A stream cannot be taken back: what went out stays out, and the one line says what failed.
+    Scratch.Write("large.obj", Text(1'500'000, 3));
+    ASSERT_EQ(Cli({ "encode", "seed.obj", "large.obj" }).ExitCode, 0);
+    const std::string large = TTempDir::Read(Scratch.Path("large.pcf"));
+    Scratch.Write("cut.pcf", large.substr(0, large.size() - 25000));
+    const TCliRun cut = Cli({ "decode", "seed.obj", "cut.pcf", "-c" });
+    EXPECT_EQ(cut.ExitCode, 1);
+    EXPECT_EQ(std::count(cut.Err.begin(), cut.Err.end(), '\n'), 1) << cut.Err;
+    EXPECT_EQ(cut.Err.rfind("kelpo-cli: cut.pcf: ", 0), 0u) << cut.Err;
+    EXPECT_FALSE(cut.Out.empty());
+
+    Scratch.Write("-", figure);
+    const TCliRun dashFile = Cli({ "encode", "seed.obj", "./-", "-o", "dash.pcf" });
+    EXPECT_EQ(dashFile.ExitCode, 0) << dashFile.Err;
+    EXPECT_EQ(TTempDir::Read(Scratch.Path("dash.pcf")), difference);
+
+    const TCliRun wrongSeed = RunCliFromPipe(
+        folder, { "decode", "--seed-name=other.obj", "-", "figure.pcf", "-o", "-" }, seed);
+    EXPECT_EQ(wrongSeed.ExitCode, 1);
+    EXPECT_EQ(wrongSeed.Err, "kelpo-cli: standard input: Wrong Seed File\n");
+    EXPECT_EQ(wrongSeed.Out, "");
+}
+
+// The pipeline a user types: the figure comes out of a pipe byte for byte.
+TEST_F(CliTest, DecodeInAPipelineGivesTheFigureByteForByte)
+{
+    Scratch.Write("seed.obj", Text(40000, 1));
+    Scratch.Write("robot.obj", Text(52000, 2));
+    ASSERT_EQ(Cli({ "encode", "seed.obj", "robot.obj" }).ExitCode, 0);
+    const std::string pipeline
+        = "cat robot.pcf | '"s + KELPO_CLI_PATH + "' decode seed.obj - -o - | cmp - robot.obj";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::chdir(Scratch.Path("").c_str()) == 0)
+            ::execl("/bin/sh", "sh", "-c", pipeline.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    EXPECT_EQ(ExitCodeOf(child), 0);
+}
+
+// Binary data on a terminal would garble it, and a terminal as input would wait for typing.
+TEST_F(CliTest, ATerminalIsNoPlaceForTheDataUnlessForced)
+{
+    Scratch.Write("seed.obj", "v 1 2 3\n");
+    Scratch.Write("figure.obj", "v 1 2 4\n");
+    const TTerminalRun refused
+        = RunCliOnTerminal(Scratch.Path(""), { "encode", "seed.obj", "figure.obj", "-c" }, true);
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_NE(refused.Screen.find("kelpo-cli: standard output: Binary data would go to the "
+                                  "terminal (use -f to write it there)"),
+        std::string::npos)
+        << refused.Screen;
+    const TTerminalRun forced = RunCliOnTerminal(
+        Scratch.Path(""), { "encode", "-f", "seed.obj", "figure.obj", "-c" }, true);
+    EXPECT_EQ(forced.ExitCode, 0);
+    EXPECT_NE(forced.Screen.find("PCF1.0"), std::string::npos);
+    const TTerminalRun typed = RunCliOnTerminal(
+        Scratch.Path(""), { "encode", "seed.obj", "-", "-o", "typed.pcf" }, true);
+    EXPECT_EQ(typed.ExitCode, 1);
+    EXPECT_NE(
+        typed.Screen.find(
+            "kelpo-cli: standard input: Standard input is a terminal (give a file or a pipe)"),
+        std::string::npos)
+        << typed.Screen;
+    EXPECT_FALSE(std::filesystem::exists(Scratch.Path("typed.pcf")));
+}
+
+// Each file converts on its own: one that fails says so in one line naming it, and the others
+// still convert; the exit status tells whether any failed.
+TEST_F(CliTest, ManyFilesInOneCallConvertEachAndReportEachFailure)
+{
+    Scratch.Write("seed.obj", Text(12000, 1));
+    Scratch.Write("a.obj", Text(15000, 2));
+    Scratch.Write("b.obj", Text(13000, 3));
+    const TCliRun encode = Cli({ "encode", "-v", "seed.obj", "a.obj", "missing.obj", "b.obj" });
+    EXPECT_EQ(encode.ExitCode, 1);
+    EXPECT_EQ(encode.Err, "kelpo-cli: missing.obj: File not found\n");
+    EXPECT_EQ(std::count(encode.Out.begin(), encode.Out.end(), '\n'), 2) << encode.Out;
+    ASSERT_TRUE(std::filesystem::exists(Scratch.Path("a.pcf")));
+    ASSERT_TRUE(std::filesystem::exists(Scratch.Path("b.pcf")));
+
+    std::filesystem::rename(Scratch.Path("a.obj"), Scratch.Path("a-original.obj"));
+    std::filesystem::rename(Scratch.Path("b.obj"), Scratch.Path("b-original.obj"));
+    const TCliRun decode = Cli({ "decode", "seed.obj", "a.pcf", "b.pcf" });
+    EXPECT_EQ(decode.ExitCode, 0) << decode.Err;
+    EXPECT_EQ(TTempDir::Read(Scratch.Path("a.obj")), Text(15000, 2));
+    EXPECT_EQ(TTempDir::Read(Scratch.Path("b.obj")), Text(13000, 3));
+}
+
+// A missing input is what is wrong, whatever the output's name holds.
+TEST_F(CliTest, InputsAreCheckedBeforeTheOutput)
+{
+    Scratch.Write("robot.obj", "v 1 2 4\n");
+    Scratch.Write("robot.pcf", "an earlier difference");
+    const TCliRun run = Cli({ "encode", "missing.obj", "robot.obj" });
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, "kelpo-cli: missing.obj: File not found\n");
 }
 
 TEST_F(CliTest, ProgressBarOnlyForLargeRunsWithStandardErrorOnATerminal)
@@ -853,13 +1086,22 @@ TEST_F(CliTest, ProgressBarOnlyForLargeRunsWithStandardErrorOnATerminal)
         scratch.Write("figure.obj", figure);
 
         const TTerminalRun encode = RunCliOnTerminal(
-            scratch.Path(""), { "encode", "seed.obj", "figure.obj" }, c.ErrorOnTerminal);
+            scratch.Path(""), { "encode", "seed.obj", "figure.obj" }, c.ErrorOnTerminal, 40);
         EXPECT_EQ(encode.ExitCode, 0) << encode.Screen << encode.ErrorFile;
         EXPECT_EQ(encode.ErrorFile, "");
         if (c.ShowsBar) {
             EXPECT_NE(encode.Screen.find("] 100%"), std::string::npos) << encode.Screen;
-            // Redrawn once per percentage, not once per block, and cleared at the end.
+            EXPECT_NE(encode.Screen.find("writing to the disk..."), std::string::npos);
+            // Redrawn in place once per percentage, never past the terminal's last column but
+            // one, so that it never wraps; cleared at the end.
             EXPECT_LE(std::count(encode.Screen.begin(), encode.Screen.end(), '%'), 101);
+            EXPECT_EQ(encode.Screen.find('\n'), std::string::npos);
+            std::size_t longest = 0;
+            for (std::size_t at = 0, next; at < encode.Screen.size(); at = next + 1) {
+                next = std::min(encode.Screen.find('\r', at), encode.Screen.size());
+                longest = std::max(longest, next - at);
+            }
+            EXPECT_EQ(longest, 39u);
             EXPECT_EQ(encode.Screen.back(), '\r');
         } else {
             EXPECT_EQ(encode.Screen, "");

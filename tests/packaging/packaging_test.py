@@ -322,16 +322,19 @@ class ManPages(StagedTest):
         source = gzip.decompress((self.pages / "kelpo-cli.1.gz").read_bytes()).decode()
         blocks = self.help.split("\n\n")
         commands = [line.split()[0] for line in blocks[1].splitlines()]
-        # The options with their arguments as the option list shows them, then those the usage
-        # alone names.
+        # Each option's short and long names, as the option list shows them.
         options = [
-            re.match(r"\s*(--?[\w-]+(?: [A-Z]+)?)\s{2}", line).group(1)
+            re.match(r"\s*(-\w, )?(--[\w-]+)", line).group(1, 2)
             for line in blocks[2].splitlines()
+            if line.lstrip().startswith("-")
         ]
-        listed = {option.split()[0] for option in options}
-        options += [word for word in re.findall(r"--[\w-]+", blocks[0]) if word not in listed]
+        options = [((short or "").rstrip(", "), long) for short, long in options]
+        documented = [
+            ((re.findall(r"(?<![\w-])-\w\b", term) or [""])[0], re.findall(r"--[\w-]+", term)[0])
+            for term in tags(source, "OPTIONS")
+        ]
         self.assertEqual(tags(source, "COMMANDS"), commands)
-        self.assertEqual(tags(source, "OPTIONS"), options)
+        self.assertEqual(documented, options)
 
 
 class DebPackage(unittest.TestCase):
