@@ -2,6 +2,7 @@
 #include "platform/console.h"
 #include "platform/utf16_win32.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <windows.h>
@@ -48,20 +49,59 @@ void OpenClosedStandardStreams() { }
 // The C runtime keeps the Windows code of its last failed call beside errno.
 int LastStandardStreamError() { return static_cast<int>(_doserrno); }
 
+namespace {
+
+// A console takes a bounded number of characters per call: that of Windows 7 and earlier fails a
+// write larger than its 64 KB buffer.
+constexpr std::size_t ConsolePiece = 8192;
+
+// Keeps the system's code where LastStandardStreamError finds it.
+bool Failed()
+{
+    _doserrno = static_cast<unsigned long>(::GetLastError());
+    return false;
+}
+
+// As characters, which the console shows whatever its code page.
+bool WriteToConsole(HANDLE console, std::wstring_view text)
+{
+    while (!text.empty()) {
+        std::size_t piece = std::min(text.size(), ConsolePiece);
+        // A character of two UTF-16 units goes in one call: a console need not join halves
+        // written apart.
+        if (piece < text.size() && IS_HIGH_SURROGATE(text[piece - 1]))
+            --piece;
+        DWORD written = 0;
+        if (!::WriteConsoleW(console, text.data(), static_cast<DWORD>(piece), &written, nullptr)
+            || written == 0)
+            return Failed();
+        text.remove_prefix(written);
+    }
+    return true;
+}
+
+bool WriteToFile(HANDLE file, std::string_view text)
+{
+    while (!text.empty()) {
+        DWORD written = 0;
+        if (!::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)
+            || written == 0)
+            return Failed();
+        text.remove_prefix(written);
+    }
+    return true;
+}
+
+} // namespace
+
 bool WriteText(TStandardStream stream, std::string_view text)
 {
     const HANDLE handle
         = ::GetStdHandle(stream == TStandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
-    while (!text.empty()) {
-        DWORD written = 0;
-        if (!::WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)
-            || written == 0) {
-            _doserrno = static_cast<unsigned long>(::GetLastError());
-            return false;
-        }
-        text.remove_prefix(written);
-    }
-    return true;
+    DWORD mode = 0;
+    if (::GetConsoleMode(handle, &mode))
+        return WriteToConsole(handle, ShownWideText(text));
+    return WriteToFile(handle, text);
 }
 
 std::optional<int> StandardErrorColumns()

@@ -5,24 +5,37 @@
 
 namespace platform {
 
-std::optional<std::wstring> WideTextFromCodePage(int codePage, std::string_view bytes)
+namespace {
+
+// Zero flags replace what the code page cannot read; MB_ERR_INVALID_CHARS fails instead.
+std::optional<std::wstring> Converted(int codePage, DWORD flags, std::string_view bytes)
 {
     if (bytes.empty())
         return std::wstring();
     const int length = static_cast<int>(bytes.size());
-    const int wideLength
-        = ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
+    const int wideLength = ::MultiByteToWideChar(codePage, flags, bytes.data(), length, nullptr, 0);
     if (wideLength == 0)
         return std::nullopt;
     std::wstring wide(wideLength, L'\0');
-    ::MultiByteToWideChar(
-        codePage, MB_ERR_INVALID_CHARS, bytes.data(), length, wide.data(), wideLength);
+    ::MultiByteToWideChar(codePage, flags, bytes.data(), length, wide.data(), wideLength);
     return wide;
+}
+
+} // namespace
+
+std::optional<std::wstring> WideTextFromCodePage(int codePage, std::string_view bytes)
+{
+    return Converted(codePage, MB_ERR_INVALID_CHARS, bytes);
 }
 
 std::optional<std::wstring> WideText(std::string_view text)
 {
     return WideTextFromCodePage(CP_UTF8, text);
+}
+
+std::wstring ShownWideText(std::string_view text)
+{
+    return Converted(CP_UTF8, 0, text).value_or(std::wstring());
 }
 
 std::string Utf8Text(std::wstring_view text)
