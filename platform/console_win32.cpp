@@ -80,14 +80,22 @@ bool WriteToConsole(HANDLE console, std::wstring_view text)
     return true;
 }
 
-bool WriteToFile(HANDLE file, std::string_view text)
+// With Windows' line ends, which the programs that read a file or pipe there expect.
+bool WriteToFile(HANDLE file, std::string_view lines)
 {
-    while (!text.empty()) {
+    std::string text;
+    for (const char c : lines) {
+        if (c == '\n')
+            text += '\r';
+        text += c;
+    }
+    std::string_view rest = text;
+    while (!rest.empty()) {
         DWORD written = 0;
-        if (!::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)
+        if (!::WriteFile(file, rest.data(), static_cast<DWORD>(rest.size()), &written, nullptr)
             || written == 0)
             return Failed();
-        text.remove_prefix(written);
+        rest.remove_prefix(written);
     }
     return true;
 }

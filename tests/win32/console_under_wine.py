@@ -98,17 +98,19 @@ class ConsoleText(TConsoleTest):
 
     def test_files_and_pipes_receive_the_utf8_bytes(self):
         data = (NAMES + "\n").encode() + b"bad \xff\xc3 end\n"
+        # As Windows' programs end their lines.
+        written = data.replace(b"\n", b"\r\n")
         for locale, _ in LOCALES_AND_CODE_PAGES:
             with self.subTest(locale=locale), tempfile.TemporaryFile() as error:
                 done = subprocess.run(
                     [WINE_RUN, CONSOLE_TEXT, "output", escaped(data)], stdin=subprocess.DEVNULL,
                     stdout=subprocess.PIPE, stderr=error, timeout=120, env=environment(locale))
-                self.assertEqual((done.returncode, done.stdout), (0, data))
+                self.assertEqual((done.returncode, done.stdout), (0, written))
                 done = subprocess.run(
                     [WINE_RUN, CONSOLE_TEXT, "error", escaped(data)], stdin=subprocess.DEVNULL,
                     stdout=subprocess.DEVNULL, stderr=error, timeout=120, env=environment(locale))
                 error.seek(0)
-                self.assertEqual((done.returncode, error.read()), (0, data))
+                self.assertEqual((done.returncode, error.read()), (0, written))
 
     def test_a_write_that_fails_says_why(self):
         read, write = os.pipe()
@@ -127,9 +129,8 @@ class ConsoleText(TConsoleTest):
 
 class CliTextOnConsole(TConsoleTest):
     """kelpo-cli.exe in cmd in a Russian console: names in its -v line, info and its failures
-    show on the console as they do in a file. This holds once the tool writes all its text
-    through the console layer; before that, a console shows each byte of a name's UTF-8 as a
-    character of its own (`kelpo-cli: Ð\x9dÐµÑ\x82.pcf: File not found` under Wine)."""
+    show on the console as they do in a file, not each byte of a name's UTF-8 as a character of
+    its own (`kelpo-cli: Ð\x9dÐµÑ\x82.pcf: File not found`)."""
 
     LOCALE = "ru_RU.UTF-8"
 
