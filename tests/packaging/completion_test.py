@@ -21,6 +21,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import unittest_main  # noqa: E402
 
 BASH_COMPLETION = Path("/usr/share/bash-completion/bash_completion")
+HERE = Path(__file__).resolve().parent
 CODE_PAGES = "874 932 936 949 950 1250 1251 1252 1253 1254 1255 1256 1257 1258".split()
 RUN_OPTIONS = "-o --output -c --stdout --seed-name -f --force -v --verbose -h --help".split()
 
@@ -198,6 +199,34 @@ class FishCompletion(InstalledCompletion):
         for line, expected in COMPLETIONS:
             with self.subTest(line):
                 self.assertEqual(sorted(self.complete(line)), sorted(expected))
+
+
+class ZshCompletion(InstalledCompletion):
+    shell = "zsh"
+    # Where no operand is left, zsh offers the options without a "-" typed.
+    OWN_COMPLETIONS = {"kelpo-cli info c.pcf ": ["-h", "--help"]}
+
+    def setUp(self):
+        super().setUp()
+        self.functions = self.share / "zsh" / "vendor-completions"
+
+    def complete(self, line):
+        listed = run(["zsh", "-f", HERE / "complete_in_zsh.zsh", self.functions, line],
+                     env=self.environment(), cwd=self.files)
+        return sorted(listed.splitlines())
+
+    def test_installed_where_zsh_looks_under_usr(self):
+        fpath = run(["zsh", "-f", "-c", "print -rl -- $fpath"], env=self.environment())
+        self.assertIn(f"/usr/{self.functions.relative_to(self.prefix)}", fpath.splitlines())
+
+    def test_first_word_offers_the_commands(self):
+        self.assertEqual(self.complete("kelpo-cli "), ["decode", "encode", "info"])
+
+    def test_completions(self):
+        for line, expected in COMPLETIONS:
+            with self.subTest(line):
+                expected = self.OWN_COMPLETIONS.get(line, expected)
+                self.assertEqual(self.complete(line), sorted(expected))
 
 
 if __name__ == "__main__":
