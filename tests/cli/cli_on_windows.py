@@ -1,9 +1,11 @@
 #!/usr/bin/python3
-"""kelpo-cli.exe under Wine where Windows differs from Linux: the names Windows keeps for devices.
+"""kelpo-cli.exe under Wine where Windows differs from Linux: the names Windows keeps for devices,
+its standard streams and its help switch.
 
 In every folder, CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9 name a device, in any case,
 with any extension and with spaces before it. Such a name is refused as an input and as an output
 with "File access denied", and nothing is written; a name that only begins like one is a file.
+'-' reads a pipe and writes one as on Linux, byte for byte, and "/?" asks for the help.
 
     usage: cli_on_windows.py WINDOWS_CLI WINE_RUN
 """
@@ -73,6 +75,23 @@ class TCliOnWindows(unittest.TestCase):
                 with open(os.path.join(self.folder, name), "rb") as made, \
                         open(os.path.join(self.folder, "figure.pcf"), "rb") as expected:
                     self.assertEqual(made.read(), expected.read())
+
+    def test_pipes_carry_the_files_byte_for_byte_and_slash_question_mark_helps(self):
+        with open(os.path.join(self.folder, "figure.pcf"), "rb") as f:
+            difference = f.read()
+        with open(os.path.join(self.folder, "figure.obj"), "rb") as f:
+            figure = f.read()
+        piped = subprocess.run([WINE_RUN, WINDOWS_CLI, "encode", "seed.obj", "figure.obj", "-c"],
+                               cwd=self.folder, stdin=subprocess.DEVNULL, capture_output=True,
+                               timeout=120)
+        self.assertEqual((piped.returncode, piped.stdout), (0, difference))
+        decoded = subprocess.run([WINE_RUN, WINDOWS_CLI, "decode", "seed.obj", "-", "-o", "-"],
+                                 cwd=self.folder, input=difference, capture_output=True,
+                                 timeout=120)
+        self.assertEqual((decoded.returncode, decoded.stdout), (0, figure))
+        code, out, err = self.run_cli("/?")
+        self.assertEqual((code, err), (0, b""))
+        self.assertTrue(out.startswith(b"usage: kelpo-cli encode [OPTION]... SEED FIGURE...\r\n"))
 
 
 if __name__ == "__main__":
