@@ -73,4 +73,27 @@ std::string_view AccessibleNameOf(TControl control)
     return description.AccessibleName.empty() ? description.Caption : description.AccessibleName;
 }
 
+std::string WrappedCaption(
+    std::string_view caption, int room, const std::function<int(std::string_view)>& width)
+{
+    std::string wrapped;
+    std::size_t lineBegins = 0;
+    for (std::size_t at = 0; at <= caption.size();) {
+        const std::size_t wordEnds = std::min(caption.find(' ', at), caption.size());
+        const std::string_view word = caption.substr(at, wordEnds - at);
+        const std::string joined = wrapped.substr(lineBegins) + " " + std::string(word);
+        if (wrapped.empty()) {
+            wrapped = word;
+        } else if (width(joined) <= room) {
+            wrapped += " " + std::string(word);
+        } else {
+            wrapped += "\n";
+            lineBegins = wrapped.size();
+            wrapped += word;
+        }
+        at = wordEnds + 1;
+    }
+    return wrapped;
+}
+
 } // namespace form

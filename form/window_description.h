@@ -9,9 +9,11 @@
 #include "kelpo_version.h"
 
 #include <cstddef>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -337,6 +339,17 @@ constexpr int PixelHeight(const TFontDescription& font, int dotsPerInch = Design
 {
     return (font.Points * dotsPerInch + 36) / 72;
 }
+
+// The room a push button's caption keeps from the button's edges, in the design's pixels: its
+// frame and the focus rectangle drawn inside it.
+inline constexpr int CaptionMarginX = 4;
+inline constexpr int CaptionMarginY = 3;
+
+// The caption broken at its spaces into as few lines as fit the room, each as long as fits, so
+// that it keeps its margin at every scale; width measures a line as the button draws it. A word
+// longer than the room stands on a line of its own.
+std::string WrappedCaption(
+    std::string_view caption, int room, const std::function<int(std::string_view)>& width);
 
 struct TColour
 {

@@ -39,6 +39,9 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
+
 // The images live in a static library, whose resources nothing else would pull in.
 static void LoadWindowImages() { Q_INIT_RESOURCE(window_images); }
 
@@ -152,9 +155,9 @@ void FitLabel(QLabel* label)
     label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
 }
 
-// A button keeps its size; a caption wider than the style's room for it goes on over as many
-// lines as it needs, broken at its spaces, as a Windows button wraps it.
-void FitCaption(QPushButton* button)
+// A button keeps its size; a caption wider than the room the style leaves it, and at least the
+// design's margin, goes on over as many lines as it needs, as on Windows.
+void FitCaption(QPushButton* button, std::string_view caption)
 {
     const QFontMetricsF metrics(button->font());
     QStyleOptionButton captionless;
@@ -162,16 +165,10 @@ void FitCaption(QPushButton* button)
     const int margins = button->style()
                             ->sizeFromContents(QStyle::CT_PushButton, &captionless, {}, button)
                             .width();
-    const double available = button->width() - margins;
-    QStringList lines;
-    for (const QString& word : button->text().split(QLatin1Char(' '))) {
-        const QString joined = QLatin1Char(' ') + word;
-        if (!lines.isEmpty() && metrics.horizontalAdvance(lines.last() + joined) <= available)
-            lines.last() += joined;
-        else
-            lines.append(word);
-    }
-    button->setText(lines.join(QLatin1Char('\n')));
+    const int room = button->width() - std::max(margins, 2 * form::CaptionMarginX);
+    button->setText(Utf8ToQt(form::WrappedCaption(caption, room, [&metrics](std::string_view line) {
+        return static_cast<int>(std::ceil(metrics.horizontalAdvance(Utf8ToQt(line))));
+    })));
 }
 
 QColor QtColour(form::TColour colour) { return QColor(colour.Red, colour.Green, colour.Blue); }
@@ -230,7 +227,7 @@ TMainWindow::TMainWindow(
         if (control.Kind == form::TControlKind::Label)
             FitLabel(Widget<QLabel>(control.Control));
         if (control.Kind == form::TControlKind::PushButton)
-            FitCaption(Widget<QPushButton>(control.Control));
+            FitCaption(Widget<QPushButton>(control.Control), control.Caption);
     }
     PlaceOnScreen();
     ShowPictures();

@@ -218,6 +218,25 @@ void FitLabel(HWND label, LONG roomRight)
             label, nullptr, 0, 0, width, bounds.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The caption over as many lines as keep it the design's margin from the button's edges in the
+// button's font: Windows wraps a caption only where it would touch them.
+void FitCaption(HWND button, std::string_view caption, int room)
+{
+    HDC context = GetDC(button);
+    HGDIOBJ previous
+        = SelectObject(context, reinterpret_cast<HGDIOBJ>(SendMessageW(button, WM_GETFONT, 0, 0)));
+    const std::string wrapped
+        = form::WrappedCaption(caption, room, [context](std::string_view line) {
+              const std::wstring wide = ToWide(line);
+              SIZE extent{};
+              GetTextExtentPoint32W(context, wide.c_str(), static_cast<int>(wide.size()), &extent);
+              return static_cast<int>(extent.cx);
+          });
+    SelectObject(context, previous);
+    ReleaseDC(button, context);
+    SetWindowTextW(button, ToWide(wrapped).c_str());
+}
+
 // A group box lets the mouse through to the window behind it; this one takes it, so that its
 // hint shows.
 LRESULT CALLBACK GroupBoxProcedure(
@@ -514,6 +533,9 @@ void TMainWindow::ApplyScale()
             reinterpret_cast<WPARAM>(
                 control.Style == form::TTextStyle::Title ? TitleFont : FormFont),
             TRUE);
+        if (control.Kind == form::TControlKind::PushButton)
+            FitCaption(window, control.Caption,
+                at.Width - 2 * form::Scaled(form::CaptionMarginX, DotsPerInch));
         // Within the layout's width, or a panel's bevel.
         if (control.Kind == form::TControlKind::Label) {
             const auto panel = HoldingPanel(control.Control);

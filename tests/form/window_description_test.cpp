@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <algorithm>
 #include <cstdlib>
 #include <set>
@@ -115,4 +117,22 @@ TEST(WindowDescription, EveryControlHasANameForScreenReaders)
         EXPECT_FALSE(form::AccessibleNameOf(control.Control).empty()) << control.Name;
     EXPECT_EQ(form::AccessibleNameOf(TControl::SeedFile), "Seed file path");
     EXPECT_EQ(form::AccessibleNameOf(TControl::SeedButton), "Seed File");
+}
+
+// A caption goes over as few lines as fit its room, broken at spaces; a word too long for the
+// room stands alone rather than being cut.
+TEST(WindowDescription, CaptionsWrapAtSpacesToKeepTheirMargin)
+{
+    // Every character one pixel wide.
+    const auto width = [](std::string_view line) { return static_cast<int>(line.size()); };
+    const std::tuple<std::string_view, int, std::string> cases[] = {
+        { "Difference File", 15, "Difference File" },
+        { "Difference File", 14, "Difference\nFile" },
+        { "Difference File", 4, "Difference\nFile" },
+        { "Seed File", 80, "Seed File" },
+        { "a b c d", 3, "a b\nc d" },
+        { "Exit", 2, "Exit" },
+    };
+    for (const auto& [caption, room, wrapped] : cases)
+        EXPECT_EQ(form::WrappedCaption(caption, room, width), wrapped) << caption << " in " << room;
 }

@@ -119,7 +119,7 @@ std::string Escaped(std::string text)
     return out;
 }
 
-std::string Text(HWND window)
+std::wstring WideText(HWND window)
 {
     DWORD_PTR length = 0;
     if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 10000, &length))
@@ -129,8 +129,10 @@ std::string Text(HWND window)
     SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
         SMTO_NORMAL, 10000, &copied);
     text.resize(copied);
-    return Escaped(Utf8(text));
+    return text;
 }
+
+std::string Text(HWND window) { return Escaped(Utf8(WideText(window))); }
 
 HWND ControlOf(HWND main, form::TControl control)
 {
@@ -480,15 +482,17 @@ void Scale(HWND main)
         if (!button && control.Kind != form::TControlKind::Label)
             continue;
         SelectObject(context, fonts[control.Style == form::TTextStyle::Title ? 1 : 0]);
+        HWND shown = ControlOf(main, control.Control);
         RECT room;
-        GetClientRect(ControlOf(main, control.Control), &room);
-        // A push button's frame and focus rectangle, a few pixels on each side.
+        GetClientRect(shown, &room);
+        // A push button's caption keeps the design's margin inside its frame; its lines are
+        // measured as the button shows them, broken where it breaks them.
         if (button)
-            InflateRect(&room, -scaled(4), -scaled(3));
-        const std::wstring caption = Wide(control.Caption);
+            InflateRect(&room, -scaled(form::CaptionMarginX), -scaled(form::CaptionMarginY));
+        const std::wstring caption = button ? WideText(shown) : Wide(control.Caption);
         RECT needed{ 0, 0, room.right - room.left, 0 };
         DrawTextW(context, caption.c_str(), static_cast<int>(caption.size()), &needed,
-            DT_CALCRECT | DT_NOPREFIX | (button ? DT_WORDBREAK : DT_SINGLELINE));
+            DT_CALCRECT | DT_NOPREFIX | (button ? 0 : DT_SINGLELINE));
         std::printf("CaptionSize|%s|%ld|%ld|%ld|%ld\n", std::string(control.Name).c_str(),
             needed.right, needed.bottom, room.right - room.left, room.bottom - room.top);
     }

@@ -89,8 +89,10 @@ class WindowUnderWine(unittest.TestCase):
                     self.assertEqual(state[control.name]["bounds"][:2], bounds[:2])
                 else:
                     self.assertEqual(state[control.name]["bounds"], bounds)
+                # A button's caption may be broken over lines to keep its margin.
                 if control.text() is not None:
-                    self.assertEqual(state[control.name]["text"], control.text())
+                    self.assertEqual(state[control.name]["text"].replace("\\n", " "),
+                                     control.text())
         self.assertEqual([n for n in ("TransferButton", "ConvertButton", "DifferenceButton",
                                       "SeedButton", "ExitButton") if state[n]["enabled"]],
                          ["SeedButton", "ExitButton"])
