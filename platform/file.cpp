@@ -11,12 +11,13 @@
 
 namespace platform {
 
-TInputFile::TInputFile(
-    std::intptr_t handle, std::string path, std::int64_t sizeAtOpen, std::int64_t modifiedAtOpen)
+TInputFile::TInputFile(std::intptr_t handle, std::string path, std::int64_t sizeAtOpen,
+    TFileStamp stampAtOpen, std::intptr_t writeNotices)
     : Handle(handle)
     , FilePath(std::move(path))
     , SizeAtOpen(sizeAtOpen)
-    , ModifiedAtOpen(modifiedAtOpen)
+    , StampAtOpen(stampAtOpen)
+    , WriteNotices(writeNotices)
     , Unread(sizeAtOpen)
     , Chunk(std::make_unique_for_overwrite<TTransferChunk>())
 { }

@@ -85,9 +85,30 @@ bool SameExistingFile(const std::string& first, const std::string& second);
 inline constexpr const char* StandardInputName = "standard input";
 inline constexpr const char* StandardOutputName = "standard output";
 
+// When a file was last written, when it was last changed in any way (its content or its times,
+// which a program may set back, as `cp -p` does; a program cannot set the change time), in the
+// system's own units, and how many names lead to it.
+struct TFileStamp
+{
+    std::int64_t Modified = 0;
+    std::int64_t Changed = 0;
+    std::int64_t Links = 0;
+
+    // Whether the content may have changed from the earlier stamp's. A name taken away or added
+    // changes the change time too: the file saved anew under its name by another, which the open
+    // file is not, leaves the open one's content as it was.
+    bool ContentMayDifferFrom(const TFileStamp& earlier) const
+    {
+        return Modified != earlier.Modified
+            || (Changed != earlier.Changed && Links == earlier.Links);
+    }
+};
+
 // An existing regular file opened for reading only, as long as it was when opened: a file that
 // grows meanwhile is read up to that length, one that shrinks fails when its end comes early, and
-// one whose size or modification time differs when it is closed fails then.
+// one that changed while it was open fails when it is closed: its size, its stamp, data beyond the
+// size it had at open (which a file that reports no size may hold), or, where the system tells
+// of them, a write to it.
 class TInputFile
 {
 public:
@@ -122,7 +143,7 @@ public:
 
 private:
     TInputFile(std::intptr_t handle, std::string path, std::int64_t sizeAtOpen,
-        std::int64_t modifiedAtOpen);
+        TFileStamp stampAtOpen, std::intptr_t writeNotices = NoHandle);
     int TakeBuffered(std::span<unsigned char> buffer);
     int ReadUpToSizeAtOpen(std::span<unsigned char> buffer);
     bool Refill();
@@ -132,7 +153,9 @@ private:
     TOwnedHandle Handle;
     std::string FilePath;
     std::int64_t SizeAtOpen;
-    std::int64_t ModifiedAtOpen; // in the system's own unit
+    TFileStamp StampAtOpen;
+    // Where the system tells of writes to the file, or NoHandle.
+    TOwnedHandle WriteNotices;
     std::int64_t Unread; // bytes up to SizeAtOpen not yet taken from the file
     std::unique_ptr<TTransferChunk> Chunk;
     int ChunkBegin = 0;

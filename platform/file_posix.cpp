@@ -8,12 +8,14 @@
 #include "platform/target_posix.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,10 +32,42 @@ namespace {
 
 int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
 
-std::int64_t ModifiedNanoseconds(const struct stat& status)
+std::int64_t Nanoseconds(const timespec& time)
 {
-    return static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000
-        + status.st_mtim.tv_nsec;
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+std::int64_t ModifiedNanoseconds(const struct stat& status) { return Nanoseconds(status.st_mtim); }
+
+TFileStamp StampOf(const struct stat& status)
+{
+    return { Nanoseconds(status.st_mtim), Nanoseconds(status.st_ctim),
+        static_cast<std::int64_t>(status.st_nlink) };
+}
+
+// Where the kernel tells of writes to the file, whichever file system holds it; without one (the
+// system's limit on them reached), the stamps alone tell.
+std::intptr_t WatchWrites(const std::string& path)
+{
+    const int notices = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (notices < 0)
+        return NoHandle;
+    if (::inotify_add_watch(notices, path.c_str(), IN_MODIFY) < 0) {
+        ::close(notices);
+        return NoHandle;
+    }
+    return notices;
+}
+
+// Whether a write was told of since the watch began.
+bool WasWritten(int notices)
+{
+    alignas(inotify_event) char events[sizeof(inotify_event) + NAME_MAX + 1];
+    ssize_t count;
+    do
+        count = ::read(notices, events, sizeof events);
+    while (count < 0 && errno == EINTR);
+    return count > 0;
 }
 
 } // namespace
@@ -82,7 +116,7 @@ TInputFile TInputFile::Open(const std::string& path)
     // Every input is read once from start to end: the system may read further ahead, which is
     // what keeps a disk busy while the run converts. Only a hint, so its outcome does not count.
     ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return TInputFile(descriptor, path, status.st_size, ModifiedNanoseconds(status));
+    return TInputFile(descriptor, path, status.st_size, StampOf(status), WatchWrites(path));
 }
 
 namespace {
@@ -157,13 +191,15 @@ TInputFile TInputFile::OpenStandardInput()
             throw SystemFailure(errorCode, StandardInputName);
         }
     }
-    return TInputFile(descriptor, StandardInputName, status.st_size, ModifiedNanoseconds(status));
+    return TInputFile(descriptor, StandardInputName, status.st_size, StampOf(status));
 }
 
 void TInputFile::CloseQuietly() noexcept
 {
     if (Handle.IsOpen())
         ::close(Descriptor(Handle.Get()));
+    if (WriteNotices.IsOpen())
+        ::close(Descriptor(WriteNotices.Release()));
 }
 
 // One read from the file; 0 only at its end.
@@ -184,11 +220,17 @@ void TInputFile::Close()
     struct stat status = {};
     const bool measured = ::fstat(descriptor, &status) == 0;
     const int measureError = errno;
+    unsigned char beyond;
+    const bool dataBeyond = ::pread(descriptor, &beyond, 1, SizeAtOpen) > 0;
+    const bool written = WriteNotices.IsOpen() && WasWritten(Descriptor(WriteNotices.Get()));
+    if (WriteNotices.IsOpen())
+        ::close(Descriptor(WriteNotices.Release()));
     if (::close(descriptor) != 0)
         throw SystemFailure(errno, FilePath);
     if (!measured)
         throw SystemFailure(measureError, FilePath);
-    if (status.st_size != SizeAtOpen || ModifiedNanoseconds(status) != ModifiedAtOpen)
+    if (status.st_size != SizeAtOpen || StampOf(status).ContentMayDifferFrom(StampAtOpen)
+        || dataBeyond || written)
         throw TFailure(FileChangedText, FilePath);
 }
 

@@ -133,6 +133,27 @@ std::int64_t ModifiedTimeOf(const BY_HANDLE_FILE_INFORMATION& information)
     return static_cast<std::int64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime;
 }
 
+// The stamp of an open file; a change time the file system does not keep counts as none.
+TFileStamp StampOf(HANDLE file, const BY_HANDLE_FILE_INFORMATION& information)
+{
+    FILE_BASIC_INFO basic{};
+    const bool changeKept
+        = ::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic);
+    return { ModifiedTimeOf(information), changeKept ? basic.ChangeTime.QuadPart : 0,
+        static_cast<std::int64_t>(information.nNumberOfLinks) };
+}
+
+// Whether the file holds a byte at the offset, read without moving the file's position.
+bool HoldsByteAt(HANDLE file, std::int64_t offset)
+{
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    unsigned char byte;
+    DWORD count = 0;
+    return ::ReadFile(file, &byte, 1, &count, &at) && count > 0;
+}
+
 std::wstring FolderOf(const std::wstring& systemPath)
 {
     return systemPath.substr(0, systemPath.find_last_of(L'\\'));
@@ -257,7 +278,7 @@ TInputFile TInputFile::Open(const std::string& path)
         throw TFailure(FileAccessDeniedText, path);
     }
     return TInputFile(reinterpret_cast<std::intptr_t>(handle), path, SizeOf(information),
-        ModifiedTimeOf(information));
+        StampOf(handle, information));
 }
 
 namespace {
@@ -338,7 +359,7 @@ TInputFile TInputFile::OpenStandardInput()
         }
     }
     return TInputFile(reinterpret_cast<std::intptr_t>(handle), StandardInputName,
-        SizeOf(information), ModifiedTimeOf(information));
+        SizeOf(information), StampOf(handle, information));
 }
 
 void TInputFile::CloseQuietly() noexcept
@@ -363,11 +384,13 @@ void TInputFile::Close()
     BY_HANDLE_FILE_INFORMATION information;
     const bool measured = ::GetFileInformationByHandle(handle, &information);
     const DWORD measureError = ::GetLastError();
+    const TFileStamp stamp = measured ? StampOf(handle, information) : TFileStamp{};
+    const bool dataBeyond = HoldsByteAt(handle, SizeAtOpen);
     if (!::CloseHandle(handle))
         throw SystemFailure(::GetLastError(), FilePath);
     if (!measured)
         throw SystemFailure(measureError, FilePath);
-    if (SizeOf(information) != SizeAtOpen || ModifiedTimeOf(information) != ModifiedAtOpen)
+    if (SizeOf(information) != SizeAtOpen || stamp.ContentMayDifferFrom(StampAtOpen) || dataBeyond)
         throw TFailure(FileChangedText, FilePath);
 }
 

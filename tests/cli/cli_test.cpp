@@ -1054,6 +1054,17 @@ TEST_F(CliTest, ManyFilesInOneCallConvertEachAndReportEachFailure)
     EXPECT_EQ(TTempDir::Read(Scratch.Path("b.obj")), Text(13000, 3));
 }
 
+// A file that reports no size, as the kernel's own files do, is read to its real end: its data
+// is not taken for an empty figure.
+TEST_F(CliTest, AnInputHoldingMoreThanItsSizeFails)
+{
+    Scratch.Write("seed.obj", "v 1 2 3\n");
+    const TCliRun run = Cli({ "encode", "seed.obj", "/proc/self/maps", "-o", "maps.pcf" });
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, "kelpo-cli: /proc/self/maps: File changed while it was read\n");
+    EXPECT_FALSE(std::filesystem::exists(Scratch.Path("maps.pcf")));
+}
+
 // A missing input is what is wrong, whatever the output's name holds.
 TEST_F(CliTest, InputsAreCheckedBeforeTheOutput)
 {

@@ -440,8 +440,8 @@ TEST_F(ConversionTest, RunTellsHowItEnded)
 
     auto renamedSeed = DecodeRequest(encode.DiffFile, "again.obj");
     renamedSeed.SeedFile = Scratch.Write("renamed.obj", Text(15000, 1));
-    EXPECT_EQ(
-        engine::RunDecode(renamedSeed, engine::OpenDifferenceFile(encode.DiffFile).value(), Progress),
+    EXPECT_EQ(engine::RunDecode(
+                  renamedSeed, engine::OpenDifferenceFile(encode.DiffFile).value(), Progress),
         engine::TRunOutcome::WrongSeed);
 }
 
@@ -549,7 +549,7 @@ TEST_F(ConversionTest, RunNeverPutsItsOutputInPlaceOfOneOfItsInputs)
 
 TEST_F(ConversionTest, InputThatChangesWhileReadFailsAndLeavesNothing)
 {
-    enum class TChange { Shrunk, SavedAnew, Grown };
+    enum class TChange { Shrunk, SavedAnew, SavedAnewTimeKept, Grown };
     struct TCase
     {
         const char* Label;
@@ -570,6 +570,11 @@ TEST_F(ConversionTest, InputThatChangesWhileReadFailsAndLeavesNothing)
             "File changed while it was read" },
         { "seed saved anew at Encode", false, "seed.obj", TChange::SavedAnew,
             "File changed while it was read" },
+        // As `cp -p` or `rsync -t` leave it: the same length and modification time.
+        { "figure saved anew with its time kept", false, "figure.obj", TChange::SavedAnewTimeKept,
+            "File changed while it was read" },
+        { "difference file saved anew with its time kept", true, "figure.pcf",
+            TChange::SavedAnewTimeKept, "File changed while it was read" },
         { "figure grown at Encode", false, "figure.obj", TChange::Grown,
             "File changed while it was read" },
         { "difference file grown at Decode", true, "figure.pcf", TChange::Grown,
@@ -597,6 +602,10 @@ TEST_F(ConversionTest, InputThatChangesWhileReadFailsAndLeavesNothing)
             case TChange::SavedAnew:
                 Scratch.Write(c.Changing, Text(std::filesystem::file_size(changing), 7));
                 std::filesystem::last_write_time(changing, modified + std::chrono::seconds(10));
+                break;
+            case TChange::SavedAnewTimeKept:
+                Scratch.Write(c.Changing, Text(std::filesystem::file_size(changing), 7));
+                std::filesystem::last_write_time(changing, modified);
                 break;
             case TChange::Grown:
                 std::ofstream(changing, std::ios::app) << "appended";
@@ -649,8 +658,8 @@ TEST_F(ConversionTest, DecodeOfAnOpenDifferenceFileReadsItThroughThatOpen)
     engine::RunConversion(byFirst, Progress);
     auto wrongSeed = DecodeRequest(byFirst.DiffFile, "again.obj");
     wrongSeed.Originalseed = "seed.obj";
-    EXPECT_EQ(
-        engine::RunDecode(wrongSeed, engine::OpenDifferenceFile(byFirst.DiffFile).value(), Progress),
+    EXPECT_EQ(engine::RunDecode(
+                  wrongSeed, engine::OpenDifferenceFile(byFirst.DiffFile).value(), Progress),
         engine::TRunOutcome::WrongSeed);
     EXPECT_FALSE(std::filesystem::exists(Scratch.Path("again.obj")));
 }
