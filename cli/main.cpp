@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -53,9 +54,22 @@ void PrintFailure(const std::string& line)
         platform::TStandardStream::Error, std::string(cli::ProgramName) + ": " + line + '\n');
 }
 
+// How the terminal a stream shows on reads bytes, if one does.
+cli::TTerminalCharacters CharactersOf(bool onTerminal)
+{
+    if (!onTerminal)
+        return cli::TTerminalCharacters::None;
+    return platform::TerminalTakesUtf8() ? cli::TTerminalCharacters::Utf8
+                                         : cli::TTerminalCharacters::EightBit;
+}
+
+// A name may hold a line end or a terminal's command: the line stays one line, and harmless.
 void PrintFailure(const platform::TFailure& failure)
 {
-    const std::string file = failure.Path().empty() ? "" : failure.Path() + ": ";
+    const std::string file = failure.Path().empty()
+        ? ""
+        : cli::EscapedControls(failure.Path(), CharactersOf(platform::StandardErrorIsTerminal()))
+            + ": ";
     const std::string_view hint
         = failure.what() == std::string_view(platform::FileAlreadyExistsText) ? ForceHint : "";
     PrintFailure(file + failure.what() + std::string(hint));
@@ -216,6 +230,9 @@ int ConvertEach(const TArguments& arguments)
         } catch (const platform::TFailure& failure) {
             PrintFailure(failure);
             failed = true;
+        } catch (const std::bad_alloc&) {
+            PrintFailure(platform::TFailure(platform::NotEnoughMemoryText, partner));
+            failed = true;
         }
     }
     return failed ? 1 : 0;
@@ -236,7 +253,9 @@ void Info(const std::string& path)
     const std::string seedName
         = names::ReadableSeedName(header.SeedName, platform::UserAnsiCodePage());
     Print("seed: "
-        + (platform::StandardOutputIsTerminal() ? cli::EscapedForTerminal(seedName) : seedName)
+        + (platform::StandardOutputIsTerminal()
+                ? cli::EscapedForTerminal(seedName, CharactersOf(true))
+                : seedName)
         + "\nblocks: " + std::to_string(header.BlockCount) + "\ndata: " + std::to_string(dataBytes)
         + '\n');
 }
@@ -265,6 +284,9 @@ int Run(std::span<const std::string> words)
     } catch (const platform::TFailure& failure) {
         PrintFailure(failure);
         return 1;
+    } catch (const std::bad_alloc&) {
+        PrintFailure(platform::NotEnoughMemoryText);
+        return 1;
     } catch (const std::exception& failure) {
         PrintFailure(failure.what());
         return 1;
@@ -276,6 +298,8 @@ int Run(std::span<const std::string> words)
 int main(int argc, char** argv)
 {
     platform::OpenClosedStandardStreams();
+    // Before the signals are taken: a reader gone from a pipe is no reason to undo a run.
+    platform::TakeClosedPipesAsFailedWrites();
     platform::RemoveUnfinishedOutputOnInterrupt();
     return Run(platform::ProgramArguments(argc, argv));
 }

@@ -35,28 +35,40 @@ bool AppendLetterEscape(std::string& text, char character)
     return false;
 }
 
-} // namespace
-
-std::string EscapedForTerminal(std::string_view text)
+std::string Escaped(std::string_view text, TTerminalCharacters characters, bool backslashes)
 {
     std::string escaped;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
-        if (AppendLetterEscape(escaped, text[i]))
+        if ((backslashes || text[i] != '\\') && AppendLetterEscape(escaped, text[i]))
             continue;
-        if (byte < 0x20 || byte == 0x7F) {
-            AppendOctal(escaped, byte);
-        } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+        if (characters != TTerminalCharacters::None && byte == 0xC2 && next >= 0x80
+            && next <= 0x9F) {
             // U+0080 to U+009F: the C1 controls, among them the CSI and OSC that begin commands.
             AppendOctal(escaped, byte);
             AppendOctal(escaped, next);
             ++i;
+        } else if (byte < 0x20 || byte == 0x7F
+            || (characters == TTerminalCharacters::EightBit && byte >= 0x80 && byte <= 0x9F)) {
+            AppendOctal(escaped, byte);
         } else {
             escaped += text[i];
         }
     }
     return escaped;
+}
+
+} // namespace
+
+std::string EscapedForTerminal(std::string_view text, TTerminalCharacters characters)
+{
+    return Escaped(text, characters, true);
+}
+
+std::string EscapedControls(std::string_view text, TTerminalCharacters characters)
+{
+    return Escaped(text, characters, false);
 }
 
 } // namespace cli

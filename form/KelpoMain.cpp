@@ -7,8 +7,10 @@
 #include "names/name_text.h"
 #include "names/seed_name.h"
 #include "platform/code_page.h"
+#include "platform/failure.h"
 
 #include <exception>
+#include <new>
 #include <utility>
 
 namespace form {
@@ -42,6 +44,8 @@ void TForm1::Guarded(Body&& body)
 {
     try {
         body();
+    } catch (const std::bad_alloc&) {
+        Dialogs.ErrorBox(ErrorBoxText(platform::NotEnoughMemoryText));
     } catch (const std::exception& failure) {
         Dialogs.ErrorBox(ErrorBoxText(failure.what()));
     }

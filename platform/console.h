@@ -30,6 +30,10 @@ extern const bool TakesWindowsSwitches;
 // where files never take those numbers, it does nothing.
 void OpenClosedStandardStreams();
 
+// From now on a write to a pipe that nobody reads any more fails as a write does, rather than
+// ending the program: whether that undoes what the program did is for the program to say.
+void TakeClosedPipesAsFailedWrites();
+
 // The system code of the last failed write to a standard stream, for SystemFailureText.
 int LastStandardStreamError();
 
@@ -39,6 +43,11 @@ enum class TStandardStream { Output, Error };
 // the text shows as its characters whatever the console's code page. False when it could not be
 // written whole (a full disk, a closed pipe); LastStandardStreamError says why.
 bool WriteText(TStandardStream stream, std::string_view text);
+
+// Whether a terminal the program writes to reads its bytes as UTF-8, as the user's locale says
+// (its character set, or the one its name gives where the locale is not installed); a Windows
+// console is given characters, whatever its code page.
+bool TerminalTakesUtf8();
 
 // How many columns wide the terminal is that standard error shows on; nothing where it is none.
 std::optional<int> StandardErrorColumns();

@@ -1,9 +1,15 @@
 // The console program's arguments and streams on POSIX systems.
 #include "platform/console.h"
 
+#include <cctype>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <string>
 
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -29,6 +35,8 @@ void OpenClosedStandardStreams()
             ::open("/dev/null", stream == STDIN_FILENO ? O_RDONLY : O_WRONLY);
 }
 
+void TakeClosedPipesAsFailedWrites() { ::signal(SIGPIPE, SIG_IGN); }
+
 int LastStandardStreamError() { return errno; }
 
 bool WriteText(TStandardStream stream, std::string_view text)
@@ -41,6 +49,32 @@ bool WriteText(TStandardStream stream, std::string_view text)
         if (count <= 0)
             return false;
         text.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
+bool TerminalTakesUtf8()
+{
+    const auto isUtf8 = [](std::string_view name) {
+        std::string lower(name);
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return lower == "utf-8" || lower == "utf8";
+    };
+    if (const locale_t user = ::newlocale(LC_CTYPE_MASK, "", nullptr)) {
+        const bool utf8 = isUtf8(::nl_langinfo_l(CODESET, user));
+        ::freelocale(user);
+        return utf8;
+    }
+    // As POSIX reads them: the first of the three that is set and not empty.
+    for (const char* variable : { "LC_ALL", "LC_CTYPE", "LANG" }) {
+        const char* value = std::getenv(variable);
+        if (!value || !*value)
+            continue;
+        const std::string_view name = value;
+        const std::size_t dot = name.find('.');
+        return dot == std::string_view::npos
+            || isUtf8(name.substr(dot + 1, name.find('@', dot) - dot - 1));
     }
     return true;
 }

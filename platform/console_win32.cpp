@@ -46,6 +46,9 @@ const bool TakesWindowsSwitches = true;
 
 void OpenClosedStandardStreams() { }
 
+// A write to a closed pipe fails on Windows, and ends nothing.
+void TakeClosedPipesAsFailedWrites() { }
+
 // The C runtime keeps the Windows code of its last failed call beside errno.
 int LastStandardStreamError() { return static_cast<int>(_doserrno); }
 
@@ -111,6 +114,8 @@ bool WriteText(TStandardStream stream, std::string_view text)
         return WriteToConsole(handle, ShownWideText(text));
     return WriteToFile(handle, text);
 }
+
+bool TerminalTakesUtf8() { return true; }
 
 std::optional<int> StandardErrorColumns()
 {

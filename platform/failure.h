@@ -15,6 +15,7 @@ inline constexpr const char* DiskFullText = "Disk full";
 inline constexpr const char* RangeCheckErrorText = "Range check error";
 inline constexpr const char* FileAlreadyExistsText = "File already exists";
 inline constexpr const char* FileChangedText = "File changed while it was read";
+inline constexpr const char* NotEnoughMemoryText = "Not enough memory";
 
 // A failed operation. what() is the failure text exactly as the user sees it
 // ("File not found", "I/O error 28"); Path() names the file it concerns, or is empty.

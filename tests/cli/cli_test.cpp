@@ -133,7 +133,7 @@ struct TTerminalRun
 // Runs the tool on a pseudo-terminal of so many columns, which is its standard input and
 // output, and its standard error too unless errorOnTerminal is false.
 TTerminalRun RunCliOnTerminal(const std::string& folder, const TArguments& arguments,
-    bool errorOnTerminal, unsigned short columns = 80)
+    bool errorOnTerminal, unsigned short columns = 80, const std::function<void()>& inChild = {})
 {
     std::FILE* err = std::tmpfile();
     int terminal = -1;
@@ -144,6 +144,8 @@ TTerminalRun RunCliOnTerminal(const std::string& folder, const TArguments& argum
     if (child == 0) {
         if (!errorOnTerminal)
             ::dup2(::fileno(err), STDERR_FILENO);
+        if (inChild)
+            inChild();
         ExecCli(folder, arguments);
     }
     std::string screen;
@@ -423,7 +425,7 @@ TEST_F(CliTest, FailuresPrintOneLineWithTheFileAndTheSystemsText)
             "kelpo-cli: plain.obj: Range check error\n" },
         // Its line in the header would end at the carriage return.
         { { "encode", "se\red.obj", "figure.obj", "-o", "new.pcf" },
-            "kelpo-cli: se\red.obj: Invalid filename\n" },
+            "kelpo-cli: se\\red.obj: Invalid filename\n" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Error);
@@ -602,34 +604,55 @@ TEST_F(CliTest, StandardOutputThatCannotBeWrittenFailsOnlyARunThatChangedNothing
     ASSERT_EQ(Cli({ "encode", "seed.obj", "figure.obj", "-o", "plain.pcf" }).ExitCode, 0);
     const std::string difference = TTempDir::Read(Scratch.Path("plain.pcf"));
 
+    enum class TOutput { FullDisk, Closed, PipeWithoutReader };
     struct TCase
     {
         const char* Label;
         TArguments Arguments;
-        bool Closed; // standard output closed rather than on a full disk
+        TOutput Output;
         int ExitCode;
         std::string Err;
         const char* Made;
     };
     const TCase cases[] = {
-        { "info on a full disk", { "info", "plain.pcf" }, false, 1,
+        { "info on a full disk", { "info", "plain.pcf" }, TOutput::FullDisk, 1,
             "kelpo-cli: standard output: I/O error 28\n", nullptr },
         // The summary comes once the output is in place: the run is done, whatever the line.
         { "-v on a full disk", { "encode", "-v", "seed.obj", "figure.obj", "-o", "full.pcf" },
-            false, 0,
+            TOutput::FullDisk, 0,
             "kelpo-cli: standard output: I/O error 28 (the output was made all the same)\n",
             "full.pcf" },
         { "-v with standard output closed",
-            { "encode", "-v", "seed.obj", "figure.obj", "-o", "closed.pcf" }, true, 0, "",
-            "closed.pcf" },
+            { "encode", "-v", "seed.obj", "figure.obj", "-o", "closed.pcf" }, TOutput::Closed, 0,
+            "", "closed.pcf" },
+        // As `| head -c0` leaves it: no signal ends a run that is done.
+        { "-v into a pipe whose reader is gone",
+            { "encode", "-v", "-f", "seed.obj", "figure.obj", "-o", "piped.pcf" },
+            TOutput::PipeWithoutReader, 0,
+            "kelpo-cli: standard output: I/O error 32 (the output was made all the same)\n",
+            "piped.pcf" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Label);
         const TCliRun run = RunCli(Scratch.Path(""), c.Arguments, [&] {
-            if (c.Closed)
-                ::close(STDOUT_FILENO);
-            else
+            switch (c.Output) {
+            case TOutput::FullDisk:
                 ::dup2(::open("/dev/full", O_WRONLY), STDOUT_FILENO);
+                break;
+            case TOutput::Closed:
+                ::close(STDOUT_FILENO);
+                break;
+            case TOutput::PipeWithoutReader: {
+                int ends[2];
+                if (::pipe(ends) == 0) {
+                    ::close(ends[0]);
+                    ::dup2(ends[1], STDOUT_FILENO);
+                }
+                // The shell's pipeline leaves the signal at its default.
+                ::signal(SIGPIPE, SIG_DFL);
+                break;
+            }
+            }
         });
         EXPECT_EQ(run.ExitCode, c.ExitCode);
         EXPECT_EQ(run.Err, c.Err);
@@ -655,6 +678,38 @@ TEST_F(CliTest, InfoShowsARecordedNameWithItsControlCharactersEscapedOnATerminal
     const TCliRun read = Cli({ "info", "strange.pcf" });
     EXPECT_EQ(read.ExitCode, 0);
     EXPECT_EQ(read.Out, "seed: \x1B]0;owned\a\x1B[2Jro\\bot\xC2\x9D.obj\nblocks: 1\ndata: 0\n");
+
+    // An 8-bit terminal takes the 0x9B within the UTF-8 of "ě" for CSI.
+    Scratch.Write("czech.pcf", "PCF1.0\0\0\0\1A tool.\r\xC4\x9B[2J.obj\r\x1A"s);
+    const TTerminalRun eightBit = RunCliOnTerminal(
+        Scratch.Path(""), { "info", "czech.pcf" }, true, 80, InLocale("en_US.ISO-8859-1"));
+    EXPECT_EQ(eightBit.Screen, "seed: \xC4\\233[2J.obj\r\nblocks: 1\r\ndata: 0\r\n");
+    const TTerminalRun utf8 = RunCliOnTerminal(
+        Scratch.Path(""), { "info", "czech.pcf" }, true, 80, InLocale("en_US.UTF-8"));
+    EXPECT_EQ(utf8.Screen, "seed: \xC4\x9B[2J.obj\r\nblocks: 1\r\ndata: 0\r\n");
+}
+
+// A failure line stays one line, whatever the name it gives holds.
+TEST_F(CliTest, AFailureNamingAFileWithALineEndIsOneLine)
+{
+    Scratch.Write("figure.obj", "v 1 2 4\n");
+    const TCliRun run = Cli({ "encode", "se\ned\x1B[2J.obj", "figure.obj" });
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, "kelpo-cli: se\\ned\\033[2J.obj: File not found\n");
+}
+
+// Too little memory is said in words, on the file that needed it; the others still convert.
+TEST_F(CliTest, TooLittleMemoryIsSaidInWords)
+{
+    Scratch.Write("seed.obj", "v 1 2 3\n");
+    Scratch.Write("figure.obj", Text(3'000'000, 2));
+    const TCliRun run = RunCli(Scratch.Path(""), { "encode", "seed.obj", "figure.obj" }, [] {
+        const rlimit memory{ 8'000'000, 8'000'000 };
+        ::setrlimit(RLIMIT_AS, &memory);
+    });
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, "kelpo-cli: figure.obj: Not enough memory\n");
+    EXPECT_FALSE(std::filesystem::exists(Scratch.Path("figure.pcf")));
 }
 
 TEST_F(CliTest, InterruptedOrKilledRunLeavesNoFile)

@@ -994,6 +994,24 @@ TEST_F(Form1Test, FailedConvertShowsErrorAndKeepsFormUsable)
     EXPECT_EQ(Dialogs.Events, (TEvents{ "beep", "notice Conversion Complete" }));
 }
 
+// Too little memory is said in words, as every other failure.
+TEST(Form1, TooLittleMemoryShowsInTheErrorBox)
+{
+    struct TExhaustedDialogs : TFakeDialogs
+    {
+        std::optional<std::string> Execute(const form::TOpenDialog&) override
+        {
+            throw std::bad_alloc();
+        }
+    };
+    TFakeFormView view;
+    TExhaustedDialogs dialogs;
+    form::TForm1 form(view, dialogs);
+    form.FormCreate();
+    form.SeedButtonClick();
+    EXPECT_EQ(dialogs.Events, (TEvents{ "error Not enough memory." }));
+}
+
 TEST_F(Form1Test, RunFailingMidwayLeavesProgressWhereItWas)
 {
     const std::string block(10000, 'a');
