@@ -38,6 +38,9 @@ std::int64_t ModifiedNanoseconds(const struct stat& status)
 
 } // namespace
 
+// A POSIX system opens every name as it is written, dots and spaces at its end included.
+std::string PathAsOpened(const std::string& path) { return path; }
+
 bool RegularFileExists(const std::string& path)
 {
     struct stat status = {};
