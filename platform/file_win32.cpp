@@ -43,12 +43,16 @@ TFailure SystemFailure(DWORD errorCode, const std::string& path)
 
 // The path as the wide functions take it: absolute, with the "\\?\" prefix that lifts the limit
 // of 260 characters, so that a temporary name beside a target never makes a path too long that
-// the target itself fits. A device name ("NUL", "\\.\COM1") stays as the system spells it.
+// the target itself fits. A device name ("NUL", "\\.\COM1") stays as the system spells it, and
+// so does a path given with the prefix, which Windows takes literally: a name in it that ends in
+// a dot or a space is opened as it is (PathAsOpened).
 std::wstring SystemPath(const std::string& path)
 {
     const auto wide = WideText(path);
     if (!wide || wide->empty() || wide->find(L'\0') != std::wstring::npos)
         throw TFailure(InvalidFilenameText, path);
+    if (wide->starts_with(L"\\\\?\\"))
+        return *wide;
     std::wstring full(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = ::GetFullPathNameW(
