@@ -1,6 +1,6 @@
 // Windows' reading of a path's last name.
-#include "platform/file.h"
 #include "platform/path_rules_win32.h"
+#include "platform/file.h"
 
 #include <algorithm>
 
@@ -27,8 +27,8 @@ bool NamesAReservedDevice(std::string_view path)
     name = name.substr(0, name.find_first_of(".:"));
     while (!name.empty() && name.back() == ' ')
         name.remove_suffix(1);
-    return std::ranges::any_of(
-        ReservedDeviceNames, [name](std::string_view reserved) { return EqualInAnyCase(name, reserved); });
+    return std::ranges::any_of(ReservedDeviceNames,
+        [name](std::string_view reserved) { return EqualInAnyCase(name, reserved); });
 }
 
 std::string PathAsOpened(const std::string& path)
