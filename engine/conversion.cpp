@@ -33,10 +33,11 @@ struct TRunBuffers
     alignas(4096) TBlock Result[BufferBlocks];
 };
 
+// The name of the file the system opens for the seed, which is not always the name as typed.
 std::string SeedNameOf(const TRunRequest& request)
 {
-    return request.SeedName.value_or(
-        names::FileBaseName(request.SeedFile) + names::FileExtension(request.SeedFile));
+    const std::string seed = platform::PathAsOpened(request.SeedFile);
+    return request.SeedName.value_or(names::FileBaseName(seed) + names::FileExtension(seed));
 }
 
 int BlocksOf(int size) { return size / BlockSize + (size % BlockSize >= 1 ? 1 : 0); }

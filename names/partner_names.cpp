@@ -17,11 +17,12 @@ std::string StripEach(std::string text, std::string_view characters)
 
 std::optional<std::string> DifferenceNameFor(std::string_view figurePath)
 {
+    const std::string figure = platform::PathAsOpened(std::string(figurePath));
     // Each strip removes every trailing copy, so "a..obj" loses both dots.
-    if (RightChars(4, figurePath) == ".obj")
-        return StripEach(std::string(figurePath), "jbo.") + ".pcf";
-    if (RightChars(4, figurePath) == ".OBJ")
-        return StripEach(std::string(figurePath), "JBO.") + ".pcf";
+    if (RightChars(4, figure) == ".obj")
+        return StripEach(figure, "jbo.") + ".pcf";
+    if (RightChars(4, figure) == ".OBJ")
+        return StripEach(figure, "JBO.") + ".pcf";
     return std::nullopt;
 }
 
@@ -36,7 +37,7 @@ bool HasDifferenceFileEnding(std::string_view path)
 
 std::string FigureNameFor(std::string_view differencePath)
 {
-    return StripEach(std::string(differencePath), "fcp.") + ".obj";
+    return StripEach(platform::PathAsOpened(std::string(differencePath)), "fcp.") + ".obj";
 }
 
 std::string AmendFileName(

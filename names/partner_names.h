@@ -20,14 +20,16 @@ inline constexpr const char* FigureExistsQuestion = "Figure File already exists.
 using TExistenceTest = std::function<bool(const std::string&)>;
 
 // The difference file's name for a figure ending in ".obj" or ".OBJ": every trailing 'j', 'b',
-// 'o' and '.' stripped in turn, then ".pcf". Any other ending gives no name (no change).
+// 'o' and '.' stripped in turn, then ".pcf". Any other ending gives no name (no change). The
+// figure's path is taken as the system opens it (platform::PathAsOpened): on Windows
+// "Robot.obj." is Robot.obj and gives Robot.pcf.
 std::optional<std::string> DifferenceNameFor(std::string_view figurePath);
 
 // Whether the name ends in ".pcf", in any case, as a difference file's name does.
 bool HasDifferenceFileEnding(std::string_view path);
 
 // The figure's name for a difference file: every trailing 'f', 'c', 'p' and '.' stripped in
-// turn, then ".obj", whatever the path ends with.
+// turn, then ".obj", whatever the path ends with, taken as the system opens it.
 std::string FigureNameFor(std::string_view differencePath);
 
 // A name beside the given one that did not exist when checked: an "A" before the extension,

@@ -81,6 +81,11 @@ std::optional<TFileState> RegularFileState(const std::string& path);
 // case. A name that cannot be tested leads to no file.
 bool SameExistingFile(const std::string& first, const std::string& second);
 
+// The path as the system opens it, and so the name its file goes by: on Windows without the dots
+// and spaces at the end of its last name, which Win32 drops ("Robot.obj. " opens Robot.obj),
+// unless the path begins with "\\?\", which Windows takes literally; elsewhere as it is.
+std::string PathAsOpened(const std::string& path);
+
 // The names failures give the standard streams by.
 inline constexpr const char* StandardInputName = "standard input";
 inline constexpr const char* StandardOutputName = "standard output";

@@ -72,6 +72,9 @@ bool WasWritten(int notices)
 
 } // namespace
 
+// A POSIX system opens every name as it is written, dots and spaces at its end included.
+std::string PathAsOpened(const std::string& path) { return path; }
+
 bool RegularFileExists(const std::string& path)
 {
     struct stat status = {};

@@ -3,11 +3,11 @@
 // POSIX systems, a symbolic link named as an output's target is replaced, not followed.
 #include "platform/failure.h"
 #include "platform/file.h"
+#include "platform/path_rules_win32.h"
 #include "platform/utf16_win32.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -43,12 +43,16 @@ TFailure SystemFailure(DWORD errorCode, const std::string& path)
 
 // The path as the wide functions take it: absolute, with the "\\?\" prefix that lifts the limit
 // of 260 characters, so that a temporary name beside a target never makes a path too long that
-// the target itself fits. A device name ("NUL", "\\.\COM1") stays as the system spells it.
+// the target itself fits. A device name ("NUL", "\\.\COM1") stays as the system spells it, and
+// so does a path given with the prefix, which Windows takes literally: a name in it that ends in
+// a dot or a space is opened as it is (PathAsOpened).
 std::wstring SystemPath(const std::string& path)
 {
     const auto wide = WideText(path);
     if (!wide || wide->empty() || wide->find(L'\0') != std::wstring::npos)
         throw TFailure(InvalidFilenameText, path);
+    if (wide->starts_with(L"\\\\?\\"))
+        return *wide;
     std::wstring full(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = ::GetFullPathNameW(
@@ -88,24 +92,6 @@ public:
 private:
     HANDLE Handle;
 };
-
-// Whether the path's last name is one of the devices Windows keeps in every folder (CON, PRN,
-// AUX, NUL, COM1 to COM9, LPT1 to LPT9), in any case and with any extension: such a name opens the
-// device, not a file, and is refused before anything is opened or read.
-bool NamesADevice(const std::string& path)
-{
-    const auto nameBegins = path.find_last_of("\\/:");
-    std::string stem = path.substr(nameBegins == std::string::npos ? 0 : nameBegins + 1);
-    stem = stem.substr(0, stem.find('.'));
-    while (!stem.empty() && stem.back() == ' ')
-        stem.pop_back();
-    for (char& c : stem)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL")
-        return true;
-    return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT"))
-        && stem[3] >= '1' && stem[3] <= '9';
-}
 
 // Opens an existing file, folder or device to look at, not to read or write.
 HANDLE OpenToQuery(const std::wstring& systemPath)
@@ -212,7 +198,7 @@ void RemoveUnfinishedOutputOnInterrupt() { ::SetConsoleCtrlHandler(EndAfterOutpu
 
 bool RegularFileExists(const std::string& path)
 {
-    if (NamesADevice(path))
+    if (NamesAReservedDevice(path))
         return false;
     try {
         const TScopedHandle file(OpenToQuery(SystemPath(path)));
@@ -225,7 +211,7 @@ bool RegularFileExists(const std::string& path)
 
 std::optional<TFileState> RegularFileState(const std::string& path)
 {
-    if (NamesADevice(path))
+    if (NamesAReservedDevice(path))
         return std::nullopt;
     try {
         const TScopedHandle file(OpenToQuery(SystemPath(path)));
@@ -244,7 +230,7 @@ std::optional<TFileState> RegularFileState(const std::string& path)
 bool SameExistingFile(const std::string& first, const std::string& second)
 {
     // A device is no file, and opening one even to look at it may set it going.
-    if (NamesADevice(first) || NamesADevice(second))
+    if (NamesAReservedDevice(first) || NamesAReservedDevice(second))
         return false;
     try {
         const TScopedHandle firstFile(OpenToQuery(SystemPath(first)));
@@ -263,7 +249,7 @@ bool SameExistingFile(const std::string& first, const std::string& second)
 
 TInputFile TInputFile::Open(const std::string& path)
 {
-    if (NamesADevice(path))
+    if (NamesAReservedDevice(path))
         throw TFailure(FileAccessDeniedText, path);
     // Shared for reading, writing and deletion, so that a run never stops another program from
     // using or replacing the file; a change it makes fails the run when the input is closed.
@@ -405,7 +391,7 @@ struct TTarget
 
 TTarget ResolveTarget(const std::string& path, TExistingTarget existing)
 {
-    if (NamesADevice(path))
+    if (NamesAReservedDevice(path))
         throw TFailure(FileAccessDeniedText, path);
     TTarget target{ SystemPath(path) };
     {

@@ -1,7 +1,9 @@
-// The file layer on Windows: system codes, folders and devices, the read-only attribute, files
-// held by another program, UTF-8 and long paths, and a run killed in its midst.
+// The file layer on Windows: system codes, folders and devices, names as Windows opens them, the
+// read-only attribute, files held by another program, UTF-8 and long paths, and a run killed in
+// its midst.
 #include "platform/failure.h"
 #include "platform/file.h"
+#include "platform/path_rules_win32.h"
 #include "support/file_failures.h"
 #include "support/temp_dir.h"
 
@@ -9,6 +11,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <windows.h>
@@ -18,6 +21,14 @@ namespace {
 std::filesystem::path Utf8Path(const std::string& path)
 {
     return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
+std::string LowerCase(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
 }
 
 // The folder of this test program, where its helper programs are built.
@@ -127,23 +138,88 @@ TEST(File, SystemCodesMapByCondition)
 TEST(File, FoldersAndDevicesAreNeitherReadNorReplaced)
 {
     TTempDir scratch;
-    std::filesystem::create_directory(scratch.Path("figures"));
+    const std::string folder = scratch.Path("figures");
+    std::filesystem::create_directory(folder);
     const std::string before = scratch.Listing();
-    // Every name Windows keeps for a device, in any case, with an extension or a folder.
-    const std::string cases[] = { scratch.Path("figures"), "NUL", scratch.Path("nul"), "CON",
-        "con.pcf", scratch.Path("Prn.obj"), "AUX", scratch.Path("aux .txt"), "COM1", "com9.pcf",
-        scratch.Path("LPT1"), "lpt9.obj", "nul.tar.gz" };
+    EXPECT_EQ(OpenFailureText(folder), "File access denied");
+    EXPECT_EQ(CreateFailureText(folder), "File access denied");
+    std::vector<std::string> cases;
+    // Every name Windows keeps for a device, as Windows still reads it: in lower case, with an
+    // extension or two, with spaces before them or at the end, in a folder, after a drive or
+    // before a colon, and taken literally.
+    for (const std::string_view reserved : platform::ReservedDeviceNames) {
+        const std::string name(reserved);
+        const std::string lower = LowerCase(name);
+        cases.insert(cases.end(),
+            { name, lower, lower + ".pcf", name + " .obj", lower + ".tar.gz", name + "  ",
+                scratch.Path(name), scratch.Path(lower + ".obj"), "C:" + name, name + ":",
+                R"(\\?\)" + scratch.Path(name) });
+    }
     for (const auto& path : cases) {
         SCOPED_TRACE(path);
         EXPECT_EQ(OpenFailureText(path), "File access denied");
         EXPECT_EQ(CreateFailureText(path), "File access denied");
+        // Not even opened to be looked at, which may set a device going.
+        EXPECT_FALSE(platform::RegularFileExists(path));
+        EXPECT_FALSE(platform::SameExistingFile(path, path));
         EXPECT_EQ(scratch.Listing(), before);
     }
-    // Names that only begin like a device are files.
-    for (const char* name : { "console.obj", "com10.pcf", "nulled.pcf", "auxi" }) {
+    // Names that only begin like a device's, or hold one after their first dot, are files.
+    for (const char* name : { "console.obj", "com10.pcf", "nulled.pcf", "auxi", "COM", "LPT",
+             "conin", "com\u00B9\u00B9.obj", "robot.con", "robot.COM1.pcf", " nul" }) {
         SCOPED_TRACE(name);
         EXPECT_EQ(CreateFailureText(scratch.Path(name)), "no failure");
     }
+}
+
+TEST(File, PathIsTakenAsWindowsOpensIt)
+{
+    struct TCase
+    {
+        const char* Path;
+        const char* Opened;
+    };
+    // Only the last name loses its dots and spaces, and a name of nothing else is a folder's;
+    // Windows takes a path that begins with "\\?\" literally.
+    const TCase cases[] = {
+        { "seed.obj.", "seed.obj" },
+        { "seed.obj ", "seed.obj" },
+        { "seed.obj. . ..", "seed.obj" },
+        { R"(C:\figures\seed.obj..)", R"(C:\figures\seed.obj)" },
+        { "figures/seed.obj .", "figures/seed.obj" },
+        { R"(\\server\share\seed.obj.)", R"(\\server\share\seed.obj)" },
+        { R"(figures.\seed.obj)", R"(figures.\seed.obj)" },
+        { "seed. obj", "seed. obj" },
+        { R"(\\?\C:\figures\seed.obj.)", R"(\\?\C:\figures\seed.obj.)" },
+        { R"(\\?\C:\figures\seed.obj )", R"(\\?\C:\figures\seed.obj )" },
+        { R"(figures\.)", R"(figures\.)" },
+        { "..", ".." },
+        { "C:.", "C:." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path);
+        EXPECT_EQ(platform::PathAsOpened(c.Path), c.Opened);
+    }
+}
+
+TEST(File, DotsAndSpacesAtTheEndOfANameOpenTheFileWithout)
+{
+    TTempDir scratch;
+    const std::string seed = scratch.Write("seed.obj", "v 1 2 3\n");
+    for (const std::string& typed : { seed + ".", seed + " ", seed + ". ." }) {
+        SCOPED_TRACE(typed);
+        EXPECT_TRUE(platform::SameExistingFile(typed, seed));
+        EXPECT_EQ(platform::TInputFile::Open(typed).Size(), 8);
+    }
+    // Taken literally, the name with its dot is a file of its own.
+    const std::string literal = R"(\\?\)" + seed + ".";
+    auto output = platform::TOutputFile::Create(literal);
+    output.Write(Bytes("v 4 5 6 7\n"));
+    output.Commit();
+    EXPECT_FALSE(platform::SameExistingFile(literal, seed));
+    EXPECT_EQ(platform::TInputFile::Open(literal).Size(), 10);
+    EXPECT_EQ(platform::TInputFile::Open(seed).Size(), 8);
+    ::DeleteFileW(Utf8Path(literal).c_str());
 }
 
 TEST(File, TargetNamesThatCannotExistFailAtCreate)

@@ -352,6 +352,50 @@ class WindowUnderWine(unittest.TestCase):
         self.assertTrue(state["ConvertButton"]["enabled"])
         self.assertTrue(state["SeedButton"]["enabled"])
 
+    def test_a_device_name_chosen_is_refused_and_nothing_is_written(self):
+        before = sorted(os.listdir(self.folder))
+        kelpo = self.start()
+        kelpo.click("EncodeItem")
+        kelpo.click("SeedButton")
+        kelpo.open(windows_path(self.path("COM\u00b9.obj")))
+        kelpo.click("TransferButton")
+        kelpo.open(windows_path(self.path("figure.obj")))
+        kelpo.click("ConvertButton")
+        self.assertEqual(kelpo.box("OK")["Text"], "File access denied.")
+
+        # A difference file is opened at its choice, to show the seed name it records.
+        kelpo.click("DecodeItem")
+        kelpo.click("DifferenceButton")
+        kelpo.open(windows_path(self.path("conin$.pcf")))
+        self.assertEqual(kelpo.box("OK")["Text"], "File access denied.")
+        state = kelpo.state()
+        self.assertEqual((state["Originalseed"]["text"], state["NewFile"]["text"]), ("", ""))
+        self.assertEqual(sorted(os.listdir(self.folder)), before)
+
+    def test_a_name_chosen_with_a_dot_or_space_at_its_end_is_the_file_windows_opens(self):
+        kelpo = self.start()
+        kelpo.click("EncodeItem")
+        kelpo.click("SeedButton")
+        kelpo.open(windows_path(self.path("seed.obj.")))
+        kelpo.click("TransferButton")
+        kelpo.open(windows_path(self.path("figure.obj ")))
+        self.assertEqual(kelpo.state()["DiffFile"]["text"], windows_path(self.path("figure.pcf")))
+        kelpo.click("ConvertButton")
+        self.assertEqual(kelpo.box("OK")["Text"], "Conversion Complete")
+        # seed.obj recorded, as from the seed's own name.
+        self.assertEqual(self.read("figure.pcf"), self.expected_file("figure.pcf"))
+
+        os.remove(self.path("figure.obj"))
+        kelpo.click("DecodeItem")
+        kelpo.click("DifferenceButton")
+        kelpo.open(windows_path(self.path("figure.pcf.")))
+        state = kelpo.state()
+        self.assertEqual(state["Originalseed"]["text"], "seed.obj")
+        self.assertEqual(state["NewFile"]["text"], windows_path(self.path("figure.obj")))
+        kelpo.click("ConvertButton")
+        self.assertEqual(kelpo.box("OK")["Text"], "Conversion Complete")
+        self.assertEqual(self.read("figure.obj"), self.expected_file("decoded.obj"))
+
     def test_started_with_a_difference_file_it_opens_it_for_decode(self):
         os.mkdir(self.path("Desktop"))
         shutil.copy(os.path.join(self.expected, "figure.pcf"), self.path("Desktop/robot.pcf"))
