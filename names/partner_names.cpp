@@ -28,7 +28,7 @@ std::optional<std::string> DifferenceNameFor(std::string_view figurePath)
 
 bool HasDifferenceFileEnding(std::string_view path)
 {
-    std::string ending = RightChars(4, path);
+    std::string ending = RightChars(4, platform::PathAsOpened(std::string(path)));
     for (char& c : ending)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');

@@ -25,7 +25,8 @@ using TExistenceTest = std::function<bool(const std::string&)>;
 // "Robot.obj." is Robot.obj and gives Robot.pcf.
 std::optional<std::string> DifferenceNameFor(std::string_view figurePath);
 
-// Whether the name ends in ".pcf", in any case, as a difference file's name does.
+// Whether the name, as the system opens it, ends in ".pcf", in any case, as a difference file's
+// name does.
 bool HasDifferenceFileEnding(std::string_view path);
 
 // The figure's name for a difference file: every trailing 'f', 'c', 'p' and '.' stripped in
