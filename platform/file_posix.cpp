@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,29 +47,62 @@ TFileStamp StampOf(const struct stat& status)
         static_cast<std::int64_t>(status.st_nlink) };
 }
 
-// Where the kernel tells of writes to the file, whichever file system holds it; without one (the
-// system's limit on them reached), the stamps alone tell.
-std::intptr_t WatchWrites(const std::string& path)
+// Where the kernel tells of writes to the open inputs, whichever file system holds them: one
+// instance for the process, opened at the first input and kept, as closing one makes the kernel
+// wait for its readers, some tens of milliseconds an input would cost. Without it (the system's
+// limit on them reached), the stamps alone tell.
+class TWriteWatches
 {
-    const int notices = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    if (notices < 0)
-        return NoHandle;
-    if (::inotify_add_watch(notices, path.c_str(), IN_MODIFY) < 0) {
-        ::close(notices);
-        return NoHandle;
+public:
+    // The watch of the file, or NoHandle.
+    std::intptr_t Watch(const std::string& path)
+    {
+        const std::lock_guard lock(Mutex);
+        if (Instance < 0)
+            Instance = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        const int watch
+            = Instance < 0 ? -1 : ::inotify_add_watch(Instance, path.c_str(), IN_MODIFY);
+        return watch < 0 ? NoHandle : watch;
     }
-    return notices;
-}
 
-// Whether a write was told of since the watch began.
-bool WasWritten(int notices)
+    // Whether a write was told of since the watch began; the watch ends.
+    bool EndWatch(std::intptr_t watch)
+    {
+        const std::lock_guard lock(Mutex);
+        TakeNotices();
+        const bool written = Written.erase(static_cast<int>(watch)) > 0;
+        ::inotify_rm_watch(Instance, static_cast<int>(watch));
+        return written;
+    }
+
+private:
+    void TakeNotices()
+    {
+        alignas(inotify_event) char events[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
+        for (;;) {
+            const ssize_t count = ::read(Instance, events, sizeof events);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                return;
+            for (ssize_t at = 0; at < count;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if (event->mask & IN_MODIFY)
+                    Written.insert(event->wd);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+    std::mutex Mutex;
+    int Instance = -1;
+    std::set<int> Written;
+};
+
+TWriteWatches& WriteWatches()
 {
-    alignas(inotify_event) char events[sizeof(inotify_event) + NAME_MAX + 1];
-    ssize_t count;
-    do
-        count = ::read(notices, events, sizeof events);
-    while (count < 0 && errno == EINTR);
-    return count > 0;
+    static TWriteWatches watches;
+    return watches;
 }
 
 } // namespace
@@ -119,7 +154,8 @@ TInputFile TInputFile::Open(const std::string& path)
     // Every input is read once from start to end: the system may read further ahead, which is
     // what keeps a disk busy while the run converts. Only a hint, so its outcome does not count.
     ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return TInputFile(descriptor, path, status.st_size, StampOf(status), WatchWrites(path));
+    return TInputFile(
+        descriptor, path, status.st_size, StampOf(status), WriteWatches().Watch(path));
 }
 
 namespace {
@@ -202,7 +238,7 @@ void TInputFile::CloseQuietly() noexcept
     if (Handle.IsOpen())
         ::close(Descriptor(Handle.Get()));
     if (WriteNotices.IsOpen())
-        ::close(Descriptor(WriteNotices.Release()));
+        WriteWatches().EndWatch(WriteNotices.Release());
 }
 
 // One read from the file; 0 only at its end.
@@ -225,9 +261,7 @@ void TInputFile::Close()
     const int measureError = errno;
     unsigned char beyond;
     const bool dataBeyond = ::pread(descriptor, &beyond, 1, SizeAtOpen) > 0;
-    const bool written = WriteNotices.IsOpen() && WasWritten(Descriptor(WriteNotices.Get()));
-    if (WriteNotices.IsOpen())
-        ::close(Descriptor(WriteNotices.Release()));
+    const bool written = WriteNotices.IsOpen() && WriteWatches().EndWatch(WriteNotices.Release());
     if (::close(descriptor) != 0)
         throw SystemFailure(errno, FilePath);
     if (!measured)
