@@ -67,7 +67,10 @@ struct TFileState
     std::uint64_t Volume = 0;
     std::uint64_t File = 0; // the file's number on its volume
     std::int64_t Size = 0;
-    std::int64_t Modified = 0; // in the system's own unit
+    // When it was last written and last changed in any way, in the system's own units: a file
+    // saved anew with its times set back still has another change time.
+    std::int64_t Modified = 0;
+    std::int64_t Changed = 0;
     bool operator==(const TFileState&) const = default;
 };
 

@@ -39,8 +39,6 @@ std::int64_t Nanoseconds(const timespec& time)
     return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
-std::int64_t ModifiedNanoseconds(const struct stat& status) { return Nanoseconds(status.st_mtim); }
-
 TFileStamp StampOf(const struct stat& status)
 {
     return { Nanoseconds(status.st_mtim), Nanoseconds(status.st_ctim),
@@ -123,7 +121,7 @@ std::optional<TFileState> RegularFileState(const std::string& path)
         return std::nullopt;
     return TFileState{ static_cast<std::uint64_t>(status.st_dev),
         static_cast<std::uint64_t>(status.st_ino), static_cast<std::int64_t>(status.st_size),
-        ModifiedNanoseconds(status) };
+        Nanoseconds(status.st_mtim), Nanoseconds(status.st_ctim) };
 }
 
 TInputFile TInputFile::Open(const std::string& path)

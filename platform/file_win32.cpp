@@ -221,7 +221,8 @@ std::optional<TFileState> RegularFileState(const std::string& path)
         return TFileState{ information.dwVolumeSerialNumber,
             static_cast<std::uint64_t>(information.nFileIndexHigh) << 32
                 | information.nFileIndexLow,
-            SizeOf(information), ModifiedTimeOf(information) };
+            SizeOf(information), ModifiedTimeOf(information),
+            StampOf(file.Get(), information).Changed };
     } catch (const TFailure&) {
         return std::nullopt;
     }

@@ -331,7 +331,14 @@ TEST_F(Form1Test, DisablingTheFocusedButtonMovesTheFocusToTheCommandNeededNext)
 // question's three answers as after the choice.
 TEST_F(Form1Test, ConvertReplacesOnlyTheFileTheUserAgreedToReplace)
 {
-    enum class TMeanwhile { Nothing, Appears, SavedAnew, PutInItsPlace, EarlierConvert };
+    enum class TMeanwhile {
+        Nothing,
+        Appears,
+        SavedAnew,
+        SavedAnewTimeKept,
+        PutInItsPlace,
+        EarlierConvert
+    };
     struct TCase
     {
         const char* Label;
@@ -353,6 +360,8 @@ TEST_F(Form1Test, ConvertReplacesOnlyTheFileTheUserAgreedToReplace)
             "" },
         { "the agreed file saved anew", TFunctionItem::Encode, true, SavedAnew,
             TPromptAnswer::Cancel, "" },
+        { "the agreed file saved anew to its size and time", TFunctionItem::Encode, true,
+            SavedAnewTimeKept, TPromptAnswer::Cancel, "" },
         { "another file put in its place", TFunctionItem::Encode, true, PutInItsPlace,
             TPromptAnswer::Yes, "robot.pcf" },
         { "the output of an earlier Convert", TFunctionItem::Encode, true, EarlierConvert,
@@ -391,6 +400,12 @@ TEST_F(Form1Test, ConvertReplacesOnlyTheFileTheUserAgreedToReplace)
         case SavedAnew:
             fresh.Obj(output, "the agreed file, saved anew");
             break;
+        case SavedAnewTimeKept: {
+            const auto modified = std::filesystem::last_write_time(target);
+            fresh.Obj(output, "THE AGREED FILE");
+            std::filesystem::last_write_time(target, modified);
+            break;
+        }
         case PutInItsPlace:
             std::filesystem::rename(fresh.Obj("elsewhere.tmp", "the agreed file"), target);
             break;
