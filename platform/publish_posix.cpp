@@ -306,7 +306,7 @@ void SyncFolder(const TOutputFile::TSystemState& system, const std::string& path
         = system.FolderSyncable ? ::fsync(system.Folder) : ::syncfs(system.SyncThrough);
     if (synced != 0 && errno != EINVAL && errno != EROFS)
         throw TFailure(SystemFailureText(errno)
-                + "; the new content is in place, but not known to be on the disk",
+                + " (the output is in place, but not known to be on the disk)",
             path);
 }
 
