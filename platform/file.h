@@ -49,15 +49,26 @@ struct alignas(4096) TTransferChunk
     unsigned char Bytes[TransferChunkSize];
 };
 
+// What becomes of a signal that comes while an output is put in place and its name synced, a
+// step it waits for.
+enum class TInterruptDuringCommit {
+    // It ends the process only when the next output is begun: a program that reports how its run
+    // ended (kelpo-cli, by its exit status) reports the finished output as finished.
+    EndsAtNextOutput,
+    // It ends the process at once after the step, as a window that reports to no one should end.
+    EndsOnceCommitted,
+};
+
 // From now on, every signal that would end the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,
 // SIGALRM, SIGXCPU, ...) first removes any named temporary file of the output being written, then
 // ends the process as it would have, so that not even an interrupted run leaves a file behind;
-// signals the process ignores or handles itself stay as they are. On POSIX systems, one that
-// comes while an output is put in place waits for that step, and ends the process only when the
-// next output is begun, so that the finished one is reported as finished. A write beyond the
-// process's file-size limit then fails as a write instead of ending the process. A process writes
-// one output at a time: of two begun together, only the later one's names are known to the handler.
-void RemoveUnfinishedOutputOnInterrupt();
+// signals the process ignores or handles itself stay as they are. One that comes while an output
+// is put in place waits for that step, and then does as duringCommit says (on Windows, a console
+// interrupt always ends the process once the step is done). A write beyond the process's
+// file-size limit then fails as a write instead of ending the process. A process writes one
+// output at a time: of two begun together, only the later one's names are known to the handler.
+void RemoveUnfinishedOutputOnInterrupt(
+    TInterruptDuringCommit duringCommit = TInterruptDuringCommit::EndsAtNextOutput);
 
 // Whether a regular file of this name exists. A name that cannot be tested counts as absent.
 bool RegularFileExists(const std::string& path);

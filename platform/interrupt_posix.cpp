@@ -28,6 +28,7 @@ TUnfinishedName UnfinishedClaim;
 // The ending signals whose handler is the one installed here: only those may be taken off and
 // delivered later, the others stay as the program set them.
 sigset_t Handled;
+TInterruptDuringCommit DuringCommit = TInterruptDuringCommit::EndsAtNextOutput;
 int SignalHeldOverCommit = 0;
 
 void Remember(TUnfinishedName& slot, int folder, const std::string& name)
@@ -96,7 +97,7 @@ TCommitHeld::TCommitHeld()
 
 TCommitHeld::~TCommitHeld()
 {
-    if (InPlace) {
+    if (InPlace && DuringCommit == TInterruptDuringCommit::EndsAtNextOutput) {
         const struct timespec now = {};
         for (int signalNumber; (signalNumber = ::sigtimedwait(&Handled, nullptr, &now)) > 0;)
             if (SignalHeldOverCommit == 0)
@@ -111,8 +112,9 @@ void EndIfInterruptedDuringCommit()
         ::raise(SignalHeldOverCommit);
 }
 
-void RemoveUnfinishedOutputOnInterrupt()
+void RemoveUnfinishedOutputOnInterrupt(TInterruptDuringCommit duringCommit)
 {
+    DuringCommit = duringCommit;
     const sigset_t ending = EndingSignals();
     sigemptyset(&Handled);
     for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {

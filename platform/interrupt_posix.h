@@ -37,9 +37,9 @@ private:
 
 // Holds back the ending signals while an output is put in place and its name synced, so that a
 // signal cannot split the commit: one that came before the output was in place ends the process
-// as soon as the hold ends, with nothing changed; one that came after is taken off and ends the
-// process only when the next output is begun (EndIfInterruptedDuringCommit), so that a run whose
-// output is in place finishes and reports it.
+// as soon as the hold ends, with nothing changed; one that came after does as the program chose
+// (TInterruptDuringCommit): it ends the process then too, or it is taken off and ends the process
+// only when the next output is begun (EndIfInterruptedDuringCommit).
 class TCommitHeld
 {
 public:

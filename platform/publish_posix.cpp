@@ -246,7 +246,7 @@ void RenameInAndClose(int descriptor, const TOutputFile::TSystemState& system,
     else if (existing == TExistingTarget::Keep)
         renaming = RenameWithoutReplacing(system.Folder, temporaryName, targetName);
     else if (const TAttempt replaceable = MayReplace(system.Folder, targetName);
-        !replaceable.Succeeded)
+             !replaceable.Succeeded)
         renaming = { replaceable };
     else if (::renameat(system.Folder, temporaryName.c_str(), system.Folder, targetName.c_str())
         == 0)
@@ -305,8 +305,8 @@ void SyncFolder(const TOutputFile::TSystemState& system, const std::string& path
     const int synced
         = system.FolderSyncable ? ::fsync(system.Folder) : ::syncfs(system.SyncThrough);
     if (synced != 0 && errno != EINVAL && errno != EROFS)
-        throw TFailure(SystemFailureText(errno)
-                + " (the output is in place, but not known to be on the disk)",
+        throw TFailure(
+            SystemFailureText(errno) + " (the output is in place, but not known to be on the disk)",
             path);
 }
 

@@ -736,9 +736,6 @@ class WhatTheFolderForbidsTest(Scratch):
         self.require("chattr")
         seed, figure = text(30000, 1), text(32000, 2)
         expected = self.reference(seed, figure)
-        _, mountpoint = self.mount_loop("ext4")
-        write(os.path.join(mountpoint, "seed.obj"), seed)
-        write(os.path.join(mountpoint, "figure.obj"), figure)
         denied = (1, "kelpo-cli: box/out.pcf: File access denied\n")
         cases = [
             # the folder's flag, the run's options, the target before, the outcome, the new content
@@ -747,20 +744,24 @@ class WhatTheFolderForbidsTest(Scratch):
             ("+a", ["-f"], None, (0, ""), expected),
             ("+i", [], None, denied, None),
         ]
-        for number, (flag, options, earlier, expected_outcome, made) in enumerate(cases):
-            with self.subTest(flag=flag, options=options, earlier=earlier is not None):
-                box = os.path.join(mountpoint, "box")
-                os.mkdir(box)
-                if earlier:
-                    write(os.path.join(box, "out.pcf"), earlier)
-                check_run(["chattr", flag, box])
-                before = snapshot(box)
-                run = cli(mountpoint, "encode", "seed.obj", "figure.obj", "-o", "box/out.pcf", *options)
-                after = described(snapshot(box))
-                check_run(["chattr", "-a", "-i", box])
-                os.rename(box, os.path.join(mountpoint, f"done{number}"))
-                self.assertEqual((outcome(run), after),
-                                 (expected_outcome, described({**before, **({"out.pcf": made} if made else {})})))
+        for kind in self.LOOP_KINDS:
+            _, mountpoint = self.mount_loop(kind)
+            write(os.path.join(mountpoint, "seed.obj"), seed)
+            write(os.path.join(mountpoint, "figure.obj"), figure)
+            for number, (flag, options, earlier, expected_outcome, made) in enumerate(cases):
+                with self.subTest(kind=kind, flag=flag, options=options, earlier=earlier is not None):
+                    box = os.path.join(mountpoint, "box")
+                    os.mkdir(box)
+                    if earlier:
+                        write(os.path.join(box, "out.pcf"), earlier)
+                    check_run(["chattr", flag, box])
+                    before = snapshot(box)
+                    run = cli(mountpoint, "encode", "seed.obj", "figure.obj", "-o", "box/out.pcf", *options)
+                    after = described(snapshot(box))
+                    check_run(["chattr", "-a", "-i", box])
+                    os.rename(box, os.path.join(mountpoint, f"done{number}"))
+                    self.assertEqual((outcome(run), after),
+                                     (expected_outcome, described({**before, **({"out.pcf": made} if made else {})})))
 
     def test_replacing_needs_the_right_to_write_the_folder(self):
         prefix, program, nobody = self.as_nobody()
