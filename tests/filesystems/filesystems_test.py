@@ -629,16 +629,17 @@ class PowerCutTest(Scratch):
 
 
 class DropBoxPowerCutTest(Scratch):
-    """A folder others may write into but not list (a drop box, 1733 owned by root): the
-    output a run says it wrote there, new or replacing, is on the disk after a power cut right
-    after, on ext4, xfs and btrfs."""
+    """Folders the user may write into but not list: a drop box (1733, root's) and a folder of
+    the user's own without the right to read it (0333). The output a run says it wrote there,
+    new or replacing, is on the disk after a power cut right after, on ext4, xfs and btrfs."""
 
     KINDS = (("ext4", "commit=300"), ("xfs", ""), ("btrfs", "commit=300"))
 
-    def test_output_in_a_drop_box_is_on_the_disk(self):
+    def test_output_in_a_folder_that_cannot_be_listed_is_on_the_disk(self):
         prefix, program, nobody = self.as_nobody()
         seed, figure = text(200000, 1), text(210000, 2)
         expected = self.reference(seed, figure)
+        folders = (("drop", 0o1733, 0), ("unlisted", 0o333, nobody.pw_uid))
         for kind, options in self.KINDS:
             with self.subTest(kind):
                 image, mountpoint = self.mount_loop(kind, options)
@@ -646,23 +647,26 @@ class DropBoxPowerCutTest(Scratch):
                 for name, content in (("seed.obj", seed), ("figure.obj", figure)):
                     write(os.path.join(mountpoint, name), content)
                     os.chmod(os.path.join(mountpoint, name), 0o644)
-                drop = os.path.join(mountpoint, "drop")
-                os.mkdir(drop)
-                os.chmod(drop, 0o1733)
-                write(os.path.join(drop, "old.pcf"), b"the user's earlier file")
-                os.chown(os.path.join(drop, "old.pcf"), nobody.pw_uid, nobody.pw_gid)
+                for folder, mode, owner in folders:
+                    path = os.path.join(mountpoint, folder)
+                    os.mkdir(path)
+                    write(os.path.join(path, "old.pcf"), b"the user's earlier file")
+                    os.chown(os.path.join(path, "old.pcf"), nobody.pw_uid, nobody.pw_gid)
+                    os.chown(path, owner, 0)
+                    os.chmod(path, mode)
                 check_run(["sync", "-f", mountpoint])
                 # Each run's own power cut: a later run's sync would put an earlier one's name
                 # on the disk too.
-                cases = [("a new output", ["-o", "drop/new.pcf"], "new.pcf"),
-                         ("a replacement", ["-o", "drop/old.pcf", "-f"], "old.pcf")]
-                for label, arguments, name in cases:
-                    run = cli(mountpoint, "encode", "seed.obj", "figure.obj", *arguments, prefix=prefix, program=program)
-                    self.cut_power(image, mountpoint, options)
-                    path = os.path.join(drop, name)
-                    on_disk = read(path) if os.path.exists(path) else "<missing>"
-                    self.assertEqual((label, outcome(run), described({name: on_disk})),
-                                     (label, (0, ""), described({name: expected})))
+                for folder, _, _ in folders:
+                    for label, arguments, name in (("a new output", [], "new.pcf"), ("a replacement", ["-f"], "old.pcf")):
+                        run = cli(mountpoint, "encode", "seed.obj", "figure.obj", "-o", f"{folder}/{name}", *arguments,
+                                  prefix=prefix, program=program)
+                        self.cut_power(image, mountpoint, options)
+                        path = os.path.join(mountpoint, folder, name)
+                        on_disk = read(path) if os.path.exists(path) else "<missing>"
+                        shown = f"{folder}/{name}"
+                        self.assertEqual((label, outcome(run), described({shown: on_disk})),
+                                         (label, (0, ""), described({shown: expected})))
 
 
 class SlowCommitTest(Scratch):
