@@ -723,6 +723,22 @@ class SlowCommitTest(Scratch):
                                  ("held", ("exit 0", ""), described({"seed.obj": self.seed, "figure.obj": self.figure,
                                                                       "out.pcf": self.expected})))
 
+    def test_signal_during_the_first_commit_ends_the_run_before_the_next_output(self):
+        mountpoint, gate = self.mount_gated("--hold-publish", "figure.pcf")
+        write(os.path.join(mountpoint, "seed.obj"), self.seed)
+        write(os.path.join(mountpoint, "figure.obj"), self.figure)
+        write(os.path.join(mountpoint, "second.obj"), self.figure)
+        process = subprocess.Popen([KELPO_CLI, "encode", "seed.obj", "figure.obj", "second.obj"],
+                                   cwd=mountpoint, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        held = gate.next_word()
+        process.send_signal(signal.SIGTERM)
+        self.assertEqual((held, self.finish(process, gate), described(snapshot(mountpoint))),
+                         ("held", ("signal SIGTERM", ""),
+                          described({"seed.obj": self.seed, "figure.obj": self.figure, "second.obj": self.figure,
+                                     "figure.pcf": self.expected})))
+
     def test_failed_sync_after_the_rename_says_what_holds(self):
         process, mountpoint, gate = self.start(["--fail-folder-sync"], ["-f"], self.EARLIER)
         self.assertEqual((self.finish(process, gate), described(snapshot(mountpoint))),
