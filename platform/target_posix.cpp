@@ -14,17 +14,22 @@
 namespace platform {
 namespace {
 
-// The folder's inode flags (FS_APPEND_FL, FS_IMMUTABLE_FL); none where they cannot be read: a
-// folder the user may not list, or a file system without them.
+// A folder's inode flags (FS_APPEND_FL, FS_IMMUTABLE_FL); none where the file system has none.
+int FlagsOf(int folder)
+{
+    int flags = 0;
+    return ::ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0 ? flags : 0;
+}
+
+// The flags of a folder by its path; none where they cannot be read, as in a folder the user may
+// not list.
 int FolderFlags(const std::string& folder)
 {
     const int descriptor
         = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (descriptor < 0)
         return 0;
-    int flags = 0;
-    if (::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) != 0)
-        flags = 0;
+    const int flags = FlagsOf(descriptor);
     ::close(descriptor);
     return flags;
 }
@@ -93,7 +98,7 @@ TFolder OpenFolder(const std::string& folder, const std::string& path)
     }
     if (opened.Descriptor < 0)
         throw OpenFailure(errno, path);
-    opened.KeepsEveryName = (FolderFlags(folder) & FS_APPEND_FL) != 0;
+    opened.KeepsEveryName = opened.Syncable && (FlagsOf(opened.Descriptor) & FS_APPEND_FL) != 0;
     return opened;
 }
 
