@@ -399,13 +399,11 @@ class Scratch(unittest.TestCase):
         mountpoint = tempfile.mkdtemp(dir=self.root, prefix="gated-mount-")
         os.chmod(mountpoint, 0o755)
         os.chmod(backing, 0o755)
-        gate = Gate()
-        self.addCleanup(gate.close)
         process = subprocess.Popen(command + [os.path.join(os.path.dirname(os.path.abspath(__file__)), "gated_fs.py"),
-                                              backing, mountpoint, str(gate.report_end), str(gate.release_end),
-                                              *options],
-                                   pass_fds=(gate.report_end, gate.release_end), stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                                              backing, mountpoint, *options],
+                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        gate = Gate(process)
+        self.addCleanup(gate.close)
         self.addCleanup(process.wait)
         self.addCleanup(subprocess.run, privileged([fusermount, "-u", mountpoint]), capture_output=True)
         self.addCleanup(gate.release)
@@ -433,11 +431,12 @@ class Scratch(unittest.TestCase):
 
 
 class Gate:
-    """The pipes through which gated_fs.py says what it holds and the test lets it go."""
+    """The pipes through which gated_fs.py says what it holds (its standard output) and the test
+    lets it go (its standard input)."""
 
-    def __init__(self):
-        self.report, self.report_end = os.pipe()
-        self.release_end, self.releaser = os.pipe()
+    def __init__(self, process):
+        self.report = process.stdout.fileno()
+        self.process = process
         self.closed = False
 
     def next_word(self):
@@ -455,13 +454,17 @@ class Gate:
 
     def release(self):
         if not self.closed:
-            os.write(self.releaser, b"x")
+            try:
+                self.process.stdin.write(b"x")
+                self.process.stdin.flush()
+            except (BrokenPipeError, ValueError):
+                pass
 
     def close(self):
         if not self.closed:
             self.closed = True
-            for end in (self.report, self.report_end, self.release_end, self.releaser):
-                os.close(end)
+            for stream in (self.process.stdin, self.process.stdout, self.process.stderr):
+                stream.close()
 
 
 FUSE_KINDS = ("exfat", "fat")

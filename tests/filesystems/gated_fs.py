@@ -4,11 +4,11 @@ that puts a file in place (the rename or link onto the given name) or the sync o
 held until the test lets it go, or the sync of a folder can fail. What no kernel file system does
 on request. Like exFAT and FAT through FUSE, it holds no files without a name.
 
-Usage: gated_fs.py FOLDER MOUNTPOINT REPORT_FD RELEASE_FD [--hold-publish NAME] [--hold-folder-sync]
-                   [--fail-folder-sync]
+Usage: gated_fs.py FOLDER MOUNTPOINT [--hold-publish NAME] [--hold-folder-sync] [--fail-folder-sync]
 
-It writes "ready" to REPORT_FD once mounted and "held" when it holds a step, which it lets go
-when a byte comes on RELEASE_FD. Mounted for every user, with the kernel checking the modes.
+It writes "ready" on standard output once mounted and "held" when it holds a step, which it
+lets go when a byte comes on standard input (through sudo too, which passes no other
+descriptors). Mounted for every user, with the kernel checking the modes.
 """
 import argparse
 import errno
@@ -146,13 +146,11 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("folder")
     parser.add_argument("mountpoint")
-    parser.add_argument("report", type=int)
-    parser.add_argument("release", type=int)
     parser.add_argument("--hold-publish")
     parser.add_argument("--hold-folder-sync", action="store_true")
     parser.add_argument("--fail-folder-sync", action="store_true")
     options = parser.parse_args()
-    filesystem = GatedFileSystem(os.path.realpath(options.folder), options.report, options.release, options)
+    filesystem = GatedFileSystem(os.path.realpath(options.folder), sys.stdout.fileno(), sys.stdin.fileno(), options)
     # One request at a time, in order; the kernel checks the modes as a local file system's.
     fuse.FUSE(filesystem, options.mountpoint, foreground=True, nothreads=True, allow_other=True,
               default_permissions=True, fsname="gated")
