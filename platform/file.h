@@ -49,13 +49,26 @@ struct alignas(4096) TTransferChunk
     unsigned char Bytes[TransferChunkSize];
 };
 
+// What becomes of a signal that comes while an output is put in place and its name synced, a
+// step it waits for.
+enum class TInterruptDuringCommit {
+    // It ends the process only when the next output is begun: a program that reports how its run
+    // ended (kelpo-cli, by its exit status) reports the finished output as finished.
+    EndsAtNextOutput,
+    // It ends the process at once after the step, as a window that reports to no one should end.
+    EndsOnceCommitted,
+};
+
 // From now on, every signal that would end the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,
 // SIGALRM, SIGXCPU, ...) first removes any named temporary file of the output being written, then
 // ends the process as it would have, so that not even an interrupted run leaves a file behind;
-// signals the process ignores or handles itself stay as they are. A write beyond the process's
+// signals the process ignores or handles itself stay as they are. One that comes while an output
+// is put in place waits for that step, and then does as duringCommit says (on Windows, a console
+// interrupt always ends the process once the step is done). A write beyond the process's
 // file-size limit then fails as a write instead of ending the process. A process writes one
 // output at a time: of two begun together, only the later one's names are known to the handler.
-void RemoveUnfinishedOutputOnInterrupt();
+void RemoveUnfinishedOutputOnInterrupt(
+    TInterruptDuringCommit duringCommit = TInterruptDuringCommit::EndsAtNextOutput);
 
 // Whether a regular file of this name exists. A name that cannot be tested counts as absent.
 bool RegularFileExists(const std::string& path);
@@ -208,7 +221,9 @@ public:
     void WriteByte(unsigned char byte);
     // Writes what is buffered, puts the output in place and returns once the output and its
     // name are on the disk. Without leave to replace, a file that appeared at the path meanwhile
-    // fails with "File already exists" and is kept.
+    // fails with "File already exists" and is kept; with it, a node that is no file (a pipe, a
+    // socket) fails with "File access denied" and is kept. A failure leaves the path as it was,
+    // except one that says the output is in place (its name could not be synced).
     void Commit();
 
     // What each system keeps of an output besides its handle.

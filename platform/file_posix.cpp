@@ -3,6 +3,7 @@
 // the output, and no temporary name is ever too long for a path the target fits in.
 #include "platform/failure.h"
 #include "platform/file.h"
+#include "platform/interrupt_posix.h"
 #include "platform/path_posix.h"
 #include "platform/publish_posix.h"
 #include "platform/target_posix.h"
@@ -27,6 +28,8 @@ void TOutputFile::TSystemStateDeleter::operator()(TSystemState* state) const noe
 {
     if (state->Folder >= 0)
         ::close(state->Folder);
+    if (state->SyncThrough >= 0)
+        ::close(state->SyncThrough);
     delete state;
 }
 
@@ -271,20 +274,35 @@ void TInputFile::Close()
 
 void CheckOutputTarget(const std::string& path, TExistingTarget existing)
 {
+    EndIfInterruptedDuringCommit();
     ResolveTarget(path, existing);
 }
 
 TOutputFile TOutputFile::Create(const std::string& path, TExistingTarget existing)
 {
+    EndIfInterruptedDuringCommit();
     TTarget target = ResolveTarget(path, existing);
     std::unique_ptr<TSystemState, TSystemStateDeleter> system(new TSystemState);
-    system->Folder = OpenFolder(FolderOf(target.Path), path);
+    const TFolder folder = OpenFolder(FolderOf(target.Path), path);
+    system->Folder = folder.Descriptor;
+    system->FolderSyncable = folder.Syncable;
+    system->FolderKeepsEveryName = folder.KeepsEveryName;
     if (target.Exists)
         system->Kept = AttributesOf(target.Path, target.Status);
     // A replacement may hold what only some were allowed to read: it is its owner's alone until
     // it takes the replaced file's mode. A new file is made as any other, for the umask to decide.
     const mode_t mode = target.Exists ? 0600 : 0666;
     TCreatedFile file = CreateOutputFile(*system, NameOf(target.Path), mode, path);
+    if (!system->FolderSyncable) {
+        system->SyncThrough = ::fcntl(file.Descriptor, F_DUPFD_CLOEXEC, 0);
+        if (system->SyncThrough < 0) {
+            const int errorCode = errno;
+            ::close(file.Descriptor);
+            if (!file.TemporaryName.empty())
+                RemoveTemporaryName(system->Folder, file.TemporaryName);
+            throw SystemFailure(errorCode, path);
+        }
+    }
     return TOutputFile(file.Descriptor, path, std::move(target.Path), std::move(file.TemporaryName),
         existing, target.Exists, std::move(system));
 }
@@ -351,8 +369,10 @@ void TOutputFile::Commit()
     if (::fsync(Descriptor(Handle.Get())) != 0)
         throw SystemFailure(errno, FilePath);
     const TCreatedFile file{ Descriptor(Handle.Release()), TemporaryPath };
+    TCommitHeld held;
     PublishAndClose(file, *System, NameOf(TargetPath), Existing, FilePath);
-    SyncFolder(System->Folder, FilePath);
+    held.OutputInPlace();
+    SyncFolder(*System, FilePath);
 }
 
 } // namespace platform

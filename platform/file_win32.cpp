@@ -194,7 +194,10 @@ BOOL WINAPI EndAfterOutputSteps(DWORD)
 
 } // namespace
 
-void RemoveUnfinishedOutputOnInterrupt() { ::SetConsoleCtrlHandler(EndAfterOutputSteps, TRUE); }
+void RemoveUnfinishedOutputOnInterrupt(TInterruptDuringCommit)
+{
+    ::SetConsoleCtrlHandler(EndAfterOutputSteps, TRUE);
+}
 
 bool RegularFileExists(const std::string& path)
 {

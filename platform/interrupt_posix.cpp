@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <ctime>
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -23,6 +24,12 @@ struct TUnfinishedName
 volatile std::sig_atomic_t UnfinishedFolder = -1;
 TUnfinishedName UnfinishedTemporary;
 TUnfinishedName UnfinishedClaim;
+
+// The ending signals whose handler is the one installed here: only those may be taken off and
+// delivered later, the others stay as the program set them.
+sigset_t Handled;
+TInterruptDuringCommit DuringCommit = TInterruptDuringCommit::EndsAtNextOutput;
+int SignalHeldOverCommit = 0;
 
 void Remember(TUnfinishedName& slot, int folder, const std::string& name)
 {
@@ -82,9 +89,34 @@ TInterruptsHeld::TInterruptsHeld()
 
 TInterruptsHeld::~TInterruptsHeld() { ::pthread_sigmask(SIG_SETMASK, &Previous, nullptr); }
 
-void RemoveUnfinishedOutputOnInterrupt()
+TCommitHeld::TCommitHeld()
 {
+    const sigset_t signals = EndingSignals();
+    ::pthread_sigmask(SIG_BLOCK, &signals, &Previous);
+}
+
+TCommitHeld::~TCommitHeld()
+{
+    if (InPlace && DuringCommit == TInterruptDuringCommit::EndsAtNextOutput) {
+        const struct timespec now = {};
+        for (int signalNumber; (signalNumber = ::sigtimedwait(&Handled, nullptr, &now)) > 0;)
+            if (SignalHeldOverCommit == 0)
+                SignalHeldOverCommit = signalNumber;
+    }
+    ::pthread_sigmask(SIG_SETMASK, &Previous, nullptr);
+}
+
+void EndIfInterruptedDuringCommit()
+{
+    if (SignalHeldOverCommit != 0)
+        ::raise(SignalHeldOverCommit);
+}
+
+void RemoveUnfinishedOutputOnInterrupt(TInterruptDuringCommit duringCommit)
+{
+    DuringCommit = duringCommit;
     const sigset_t ending = EndingSignals();
+    sigemptyset(&Handled);
     for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
         if (sigismember(&ending, signalNumber) != 1)
             continue;
@@ -95,7 +127,8 @@ void RemoveUnfinishedOutputOnInterrupt()
         struct sigaction cleanup = {};
         cleanup.sa_handler = RemoveUnfinishedOutputAndEnd;
         cleanup.sa_mask = ending;
-        ::sigaction(signalNumber, &cleanup, nullptr);
+        if (::sigaction(signalNumber, &cleanup, nullptr) == 0)
+            sigaddset(&Handled, signalNumber);
     }
     // A write past the limit then fails with EFBIG and the run cleans up as after any failure.
     ::signal(SIGXFSZ, SIG_IGN);

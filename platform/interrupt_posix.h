@@ -35,4 +35,27 @@ private:
     sigset_t Previous;
 };
 
+// Holds back the ending signals while an output is put in place and its name synced, so that a
+// signal cannot split the commit: one that came before the output was in place ends the process
+// as soon as the hold ends, with nothing changed; one that came after does as the program chose
+// (TInterruptDuringCommit): it ends the process then too, or it is taken off and ends the process
+// only when the next output is begun (EndIfInterruptedDuringCommit).
+class TCommitHeld
+{
+public:
+    TCommitHeld();
+    ~TCommitHeld();
+    TCommitHeld(const TCommitHeld&) = delete;
+    TCommitHeld& operator=(const TCommitHeld&) = delete;
+
+    void OutputInPlace() noexcept { InPlace = true; }
+
+private:
+    sigset_t Previous;
+    bool InPlace = false;
+};
+
+// Ends the process by the signal a commit held back, if one came; otherwise returns.
+void EndIfInterruptedDuringCommit();
+
 } // namespace platform

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -99,6 +100,19 @@ TCreatedFile CreateNamedFile(const TOutputFile::TSystemState& system,
     throw SystemFailure(EEXIST, path);
 }
 
+// Whether what has the name now may be replaced: a regular file, or a symbolic link, which is
+// replaced as a name; not a pipe, a socket or a device put there during the run. The name gone
+// counts as replaceable: the rename then makes it anew.
+TAttempt MayReplace(int folder, const std::string& name)
+{
+    struct stat entry = {};
+    if (::fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? TAttempt{ true } : Failed(errno);
+    if (!S_ISREG(entry.st_mode) && !S_ISLNK(entry.st_mode))
+        return Failed(EACCES);
+    return { true };
+}
+
 // Gives the unnamed file a name; EEXIST when one exists.
 TAttempt LinkUnnamedFile(
     int descriptor, const TOutputFile::TSystemState& system, const std::string& name)
@@ -115,6 +129,8 @@ TAttempt LinkUnnamedFile(
 TAttempt ReplaceWithUnnamedFile(
     int descriptor, const TOutputFile::TSystemState& system, const std::string& targetName)
 {
+    if (const TAttempt replaceable = MayReplace(system.Folder, targetName); !replaceable.Succeeded)
+        return replaceable;
     for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
         const std::string temporaryName = TemporaryNameFor(targetName);
         const TInterruptsHeld held;
@@ -134,13 +150,26 @@ TAttempt ReplaceWithUnnamedFile(
     return Failed(EEXIST);
 }
 
+TFailure PublishFailure(const TAttempt& published, const std::string& path)
+{
+    if (published.ErrorCode == EEXIST)
+        return TFailure(FileAlreadyExistsText, path);
+    return SystemFailure(published.ErrorCode, path);
+}
+
 void ThrowUnlessPublished(const TAttempt& published, const std::string& path)
 {
-    if (published.Succeeded)
-        return;
-    if (published.ErrorCode == EEXIST)
-        throw TFailure(FileAlreadyExistsText, path);
-    throw SystemFailure(published.ErrorCode, path);
+    if (!published.Succeeded)
+        throw PublishFailure(published, path);
+}
+
+TAttempt RemoveUnpublishedName(int folder, const std::string& temporaryName)
+{
+    const TInterruptsHeld held;
+    const bool removed = ::unlinkat(folder, temporaryName.c_str(), 0) == 0;
+    const int errorCode = errno;
+    ForgetUnfinishedTemporary();
+    return removed ? TAttempt{ true } : Failed(errorCode);
 }
 
 // Linking refuses a name that exists, so a file that appeared during the run is never replaced
@@ -149,8 +178,11 @@ void LinkInAndClose(int descriptor, const TOutputFile::TSystemState& system,
     const std::string& targetName, TExistingTarget existing, const std::string& path)
 {
     TAttempt linked = LinkUnnamedFile(descriptor, system, targetName);
+    // In an append-only folder the temporary name the replacement goes through would stay.
     if (!linked.Succeeded && linked.ErrorCode == EEXIST && existing == TExistingTarget::Replace)
-        linked = ReplaceWithUnnamedFile(descriptor, system, targetName);
+        linked = system.FolderKeepsEveryName
+            ? Failed(EPERM)
+            : ReplaceWithUnnamedFile(descriptor, system, targetName);
     const bool closed = ::close(descriptor) == 0;
     const int closeError = errno;
     ThrowUnlessPublished(linked, path);
@@ -213,17 +245,25 @@ void RenameInAndClose(int descriptor, const TOutputFile::TSystemState& system,
         renaming = { Failed(errno) };
     else if (existing == TExistingTarget::Keep)
         renaming = RenameWithoutReplacing(system.Folder, temporaryName, targetName);
+    else if (const TAttempt replaceable = MayReplace(system.Folder, targetName);
+             !replaceable.Succeeded)
+        renaming = { replaceable };
     else if (::renameat(system.Folder, temporaryName.c_str(), system.Folder, targetName.c_str())
         == 0)
         renaming = { { true }, false };
     else
         renaming = { Failed(errno) };
-    {
-        const TInterruptsHeld held;
-        if (renaming.TemporaryNameStays)
-            ::unlinkat(system.Folder, temporaryName.c_str(), 0);
-        ForgetUnfinishedTemporary();
-    }
+    const TAttempt removed = renaming.TemporaryNameStays
+        ? RemoveUnpublishedName(system.Folder, temporaryName)
+        : TAttempt{ true };
+    // A failed run says what it leaves behind (the folder no longer lets the name go); a published
+    // output is whole whatever became of the extra name.
+    if (!renaming.Renamed.Succeeded && !removed.Succeeded)
+        throw TFailure(std::string(PublishFailure(renaming.Renamed, path).what())
+                + "; the unfinished output " + temporaryName
+                + " is left in the folder, which does not let it be removed ("
+                + SystemFailureText(removed.ErrorCode) + ")",
+            path);
     ThrowUnlessPublished(renaming.Renamed, path);
 }
 
@@ -240,6 +280,9 @@ TCreatedFile CreateOutputFile(TOutputFile::TSystemState& system, const std::stri
 {
     if (const int descriptor = CreateUnnamedFile(system, mode, path); descriptor >= 0)
         return { descriptor, {} };
+    // A temporary name in an append-only folder could never be removed again.
+    if (system.FolderKeepsEveryName)
+        throw TFailure(FileAccessDeniedText, path);
     return CreateNamedFile(system, targetName, mode, path);
 }
 
@@ -254,15 +297,17 @@ void PublishAndClose(const TCreatedFile& file, const TOutputFile::TSystemState& 
 
 void RemoveTemporaryName(int folder, const std::string& temporaryName)
 {
-    const TInterruptsHeld held;
-    ::unlinkat(folder, temporaryName.c_str(), 0);
-    ForgetUnfinishedTemporary();
+    RemoveUnpublishedName(folder, temporaryName);
 }
 
-void SyncFolder(int folder, const std::string& path)
+void SyncFolder(const TOutputFile::TSystemState& system, const std::string& path)
 {
-    if (::fsync(folder) != 0 && errno != EBADF && errno != EINVAL && errno != EROFS)
-        throw SystemFailure(errno, path);
+    const int synced
+        = system.FolderSyncable ? ::fsync(system.Folder) : ::syncfs(system.SyncThrough);
+    if (synced != 0 && errno != EINVAL && errno != EROFS)
+        throw TFailure(
+            SystemFailureText(errno) + " (the output is in place, but not known to be on the disk)",
+            path);
 }
 
 } // namespace platform

@@ -17,6 +17,11 @@ enum class TLinkWay { ByDescriptor, ThroughProcessView };
 struct TOutputFile::TSystemState
 {
     int Folder = -1; // the target's, held open
+    bool FolderSyncable = true;
+    bool FolderKeepsEveryName = false; // append-only
+    // Where the folder cannot be synced: a second descriptor of the output, through which its
+    // whole file system is, the folder's entries with it.
+    int SyncThrough = -1;
     TLinkWay Link = TLinkWay::ByDescriptor;
     TKeptAttributes Kept; // of the replaced file, if any
 };
@@ -36,16 +41,18 @@ TCreatedFile CreateOutputFile(TOutputFile::TSystemState& system, const std::stri
     mode_t mode, const std::string& path);
 
 // Closes the file and gives it the target's name. Without leave to replace, a file that has
-// that name meanwhile is never replaced: "File already exists". A temporary name is gone
-// afterwards whatever happened.
+// that name meanwhile is never replaced: "File already exists"; with it, neither is anything at
+// that name that is no file (a pipe, a socket, a device made meanwhile): "File access denied".
+// A temporary name is gone afterwards, or the failure names it as left behind.
 void PublishAndClose(const TCreatedFile& file, const TOutputFile::TSystemState& system,
     const std::string& targetName, TExistingTarget existing, const std::string& path);
 
 // Removes an unpublished file's temporary name.
 void RemoveTemporaryName(int folder, const std::string& temporaryName);
 
-// The new name on the disk as well as the content it names. A folder that cannot be synced (held
-// without the right to list it, or on a file system that does not sync folders) is taken as is.
-void SyncFolder(int folder, const std::string& path);
+// The new name on the disk as well as the content it names: the folder synced, or where it is
+// held without the right to list it, its whole file system. A file system that does not sync
+// folders is taken as is. Called once the output is in place, so its failure says so.
+void SyncFolder(const TOutputFile::TSystemState& system, const std::string& path);
 
 } // namespace platform

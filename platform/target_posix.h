@@ -18,11 +18,20 @@ struct TTarget
     struct stat Status = {};
 };
 
-// Fails as TOutputFile::Create says, for the target itself.
+// Fails as TOutputFile::Create says, for the target itself and for what its folder forbids.
 TTarget ResolveTarget(const std::string& path, TExistingTarget existing);
 
-// The target's folder, open for syncing its entries; a folder the user may write but not list is
-// still held, only to make names in it.
-int OpenFolder(const std::string& folder, const std::string& path);
+// The target's folder, held open to make every name in it.
+struct TFolder
+{
+    int Descriptor = -1;
+    // Held without the right to list it, as a drop box is: such a descriptor names files but
+    // cannot be synced, so the output's name is put on the disk with its whole file system.
+    bool Syncable = true;
+    // Append-only: a name made there cannot be removed or replaced again.
+    bool KeepsEveryName = false;
+};
+
+TFolder OpenFolder(const std::string& folder, const std::string& path);
 
 } // namespace platform

@@ -35,7 +35,8 @@ int main(int argc, char* argv[])
     const form::TStartRequest beforeQt = ReadStartArguments(argc, argv);
     if (const auto* text = std::get_if<form::TStartText>(&beforeQt); text && !text->Failure)
         return Print(*text);
-    platform::RemoveUnfinishedOutputOnInterrupt();
+    platform::RemoveUnfinishedOutputOnInterrupt(
+        platform::TInterruptDuringCommit::EndsOnceCommitted);
     QApplication application(argc, argv);
     const form::TStartRequest request = ReadStartArguments(argc, argv);
     if (const auto* text = std::get_if<form::TStartText>(&request))

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """kelpo-cli on the file systems users keep their figures on.
 
-exFAT and FAT through FUSE (case-insensitive, no files without a name, no links), ext4 on a
-loop image whose journal is committed only when the program syncs (a power cut), and the
-local file system for access lists, attributes, groups, devices and inputs that change.
+exFAT and FAT through FUSE (case-insensitive, no files without a name, no links), ext4, xfs and
+btrfs on loop images that lose what the program did not sync (a power cut), append-only and
+immutable folders, a FUSE file system of the tests' own whose commit steps are held or fail
+(gated_fs.py), and the local file system for access lists, attributes, groups, devices and inputs
+that change.
 
 Usage: filesystems_test.py KELPO_CLI [TEST_CLASS[.CASE]...]
 
@@ -19,8 +21,10 @@ import pwd
 import random
 import re
 import resource
+import select
 import shutil
 import signal
+import socket
 import stat
 import subprocess
 import sys
@@ -144,10 +148,10 @@ class StoppedRun:
     progress bar (or anything else) to standard error, it stays there until resumed or
     signalled."""
 
-    def __init__(self, test, folder, arguments):
+    def __init__(self, test, folder, arguments, program=None, prefix=()):
         master, self.terminal = os.openpty()
         termios.tcflow(self.terminal, termios.TCOOFF)
-        self.process = subprocess.Popen([KELPO_CLI] + list(arguments), cwd=folder, stdin=self.terminal,
+        self.process = subprocess.Popen(list(prefix) + [program or KELPO_CLI] + list(arguments), cwd=folder, stdin=self.terminal,
                                         stdout=self.terminal, stderr=self.terminal, start_new_session=True)
         self.screen = bytearray()
         self.reader = threading.Thread(target=self._read, args=(master,), daemon=True)
@@ -341,24 +345,126 @@ class Scratch(unittest.TestCase):
             self.skipTest(f"{kind} cannot be mounted through FUSE here: {failure}")
         return mountpoint
 
-    def mount_ext4_loop(self, options):
-        """A fresh ext4 file system in an image file, mounted through a loop device with the
-        options; the image's path and the mount point. Unmounted at the end."""
-        self.require("mkfs.ext4")
+    # Each kernel file system in an image of about the smallest size its mkfs takes.
+    LOOP_KINDS = {"ext4": (32 << 20, ["-q", "-F"]), "xfs": (300 << 20, ["-q", "-f"]),
+                  "btrfs": (114 << 20, ["-q", "-f"])}
+
+    def mount_loop(self, kind, options=""):
+        """A fresh ext4, xfs or btrfs file system in an image file, mounted through a loop device
+        with the options; the image's path and the mount point. Unmounted at the end."""
+        size, mkfs_options = self.LOOP_KINDS[kind]
+        self.require(f"mkfs.{kind}")
         mount = self.as_root(["mount"], "mounting a loop image")
-        image = os.path.join(self.root, "ext4.img")
-        mountpoint = self.folder("ext4-mount")
+        image = os.path.join(self.root, f"{kind}.img")
+        mountpoint = self.folder(f"{kind}-mount")
         with open(image, "wb") as file:
-            file.truncate(32 << 20)
-        check_run([tool("mkfs.ext4"), "-q", "-F", image])
-        completed = subprocess.run(mount + ["-o", "loop," + options, image, mountpoint],
+            file.truncate(size)
+        check_run([tool(f"mkfs.{kind}")] + mkfs_options + [image])
+        completed = subprocess.run(mount + ["-o", ",".join(["loop"] + ([options] if options else [])), image, mountpoint],
                                    stdin=subprocess.DEVNULL, capture_output=True)
         if completed.returncode != 0:
-            self.skipTest(f"a loop image cannot be mounted here: {completed.stderr.decode().strip()}")
+            self.skipTest(f"a {kind} loop image cannot be mounted here: {completed.stderr.decode().strip()}")
         self.addCleanup(subprocess.run, privileged(["umount", mountpoint]), capture_output=True)
         if os.geteuid() != 0:
             check_run(privileged(["chown", f"{os.getuid()}:{os.getgid()}", mountpoint]))
         return image, mountpoint
+
+    def cut_power(self, image, mountpoint, options=""):
+        """The file system stopped as a power cut stops it, losing whatever was not synced
+        (FS_IOC_SHUTDOWN without flushing its log), then mounted again, its log replayed as at the
+        next boot."""
+        self.require("xfs_io")
+        check_run(privileged([tool("xfs_io"), "-x", "-c", "shutdown", mountpoint]))
+        check_run(privileged(["umount", mountpoint]))
+        check_run(privileged(["mount", "-o", ",".join(["loop"] + ([options] if options else [])), image, mountpoint]))
+
+    def mount_gated(self, *options):
+        """The tests' own FUSE file system (gated_fs.py) over a fresh folder, with its options;
+        the mount point and its gate. Unmounted at the end."""
+        if not os.path.exists("/dev/fuse"):
+            self.skipTest("there is no /dev/fuse: FUSE is not available here")
+        # Debian's python3-fusepy is the system Python's, which need not be the one running this.
+        python = next((candidate for candidate in dict.fromkeys((sys.executable, "/usr/bin/python3"))
+                       if os.path.exists(candidate) and subprocess.run(
+                           [candidate, "-c", "import importlib.util as u; "
+                                             "exit(not (u.find_spec('fusepy') or u.find_spec('fuse')))"],
+                           capture_output=True).returncode == 0), None)
+        if python is None:
+            self.skipTest("fusepy is not installed (scripts/install-packages filesystems)")
+        fusermount = tool("fusermount3") or tool("fusermount")
+        if not fusermount:
+            self.skipTest("fusermount is not installed (scripts/install-packages filesystems)")
+        command = self.as_root([python], "a FUSE mount for every user")
+        backing = tempfile.mkdtemp(dir=self.root, prefix="gated-backing-")
+        mountpoint = tempfile.mkdtemp(dir=self.root, prefix="gated-mount-")
+        os.chmod(mountpoint, 0o755)
+        os.chmod(backing, 0o755)
+        process = subprocess.Popen(command + [os.path.join(os.path.dirname(os.path.abspath(__file__)), "gated_fs.py"),
+                                              backing, mountpoint, *options],
+                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        gate = Gate(process)
+        self.addCleanup(gate.close)
+        self.addCleanup(process.wait)
+        self.addCleanup(subprocess.run, privileged([fusermount, "-u", mountpoint]), capture_output=True)
+        self.addCleanup(gate.release)
+        if gate.next_word() != "ready":
+            process.kill()
+            self.skipTest(f"gated_fs.py could not mount: {process.communicate()[1].decode().strip()}")
+        return mountpoint, gate
+
+    def as_nobody(self):
+        """The prefix that runs a command as the user nobody, and the program where nobody may
+        run it: a test run from a private clone has it in a folder only its owner enters."""
+        self.require("setpriv")
+        setpriv = self.as_root([tool("setpriv")], "running as another user")
+        try:
+            nobody = pwd.getpwnam("nobody")
+        except KeyError:
+            self.skipTest("there is no user nobody")
+        os.chmod(self.root, 0o755)
+        tools = self.folder("tools")
+        os.chmod(tools, 0o755)
+        program = os.path.join(tools, "kelpo-cli")
+        shutil.copy(KELPO_CLI, program)
+        os.chmod(program, 0o755)
+        return setpriv + [f"--reuid={nobody.pw_uid}", f"--regid={nobody.pw_gid}", "--clear-groups", "--"], program, nobody
+
+
+class Gate:
+    """The pipes through which gated_fs.py says what it holds (its standard output) and the test
+    lets it go (its standard input)."""
+
+    def __init__(self, process):
+        self.report = process.stdout.fileno()
+        self.process = process
+        self.closed = False
+
+    def next_word(self):
+        """What the file system said next; empty when it ended or said nothing for HANG s."""
+        words = b""
+        while not words.endswith(b"\n"):
+            ready, _, _ = select.select([self.report], [], [], HANG)
+            if not ready:
+                return ""
+            chunk = os.read(self.report, 1)
+            if not chunk:
+                return ""
+            words += chunk
+        return words.decode().strip()
+
+    def release(self):
+        if not self.closed:
+            try:
+                self.process.stdin.write(b"x")
+                self.process.stdin.flush()
+            except (BrokenPipeError, ValueError):
+                pass
+
+    def close(self):
+        if not self.closed:
+            self.closed = True
+            for stream in (self.process.stdin, self.process.stdout, self.process.stderr):
+                stream.close()
 
 
 FUSE_KINDS = ("exfat", "fat")
@@ -501,7 +607,7 @@ class PowerCutTest(Scratch):
         self.require("e2fsck", "debugfs")
         seed, figure = text(200000, 1), text(210000, 2)
         expected = self.reference(seed, figure)
-        image, mountpoint = self.mount_ext4_loop("commit=300")
+        image, mountpoint = self.mount_loop("ext4", "commit=300")
         write(os.path.join(mountpoint, "seed.obj"), seed)
         write(os.path.join(mountpoint, "figure.obj"), figure)
         write(os.path.join(mountpoint, "old.pcf"), b"the user's earlier file")
@@ -523,6 +629,222 @@ class PowerCutTest(Scratch):
                 lookup = re.sub(r"^debugfs .*\n", "", on_disk.stderr.decode()).strip()
                 self.assertEqual(described({name: on_disk.stdout}), described({name: expected}),
                                  f"/{name} after the power cut {lookup}")
+
+
+class DropBoxPowerCutTest(Scratch):
+    """Folders the user may write into but not list: a drop box (1733, root's) and a folder of
+    the user's own without the right to read it (0333). The output a run says it wrote there,
+    new or replacing, is on the disk after a power cut right after, on ext4, xfs and btrfs."""
+
+    KINDS = (("ext4", "commit=300"), ("xfs", ""), ("btrfs", "commit=300"))
+
+    def test_output_in_a_folder_that_cannot_be_listed_is_on_the_disk(self):
+        prefix, program, nobody = self.as_nobody()
+        seed, figure = text(200000, 1), text(210000, 2)
+        expected = self.reference(seed, figure)
+        folders = (("drop", 0o1733, 0), ("unlisted", 0o333, nobody.pw_uid))
+        for kind, options in self.KINDS:
+            with self.subTest(kind):
+                image, mountpoint = self.mount_loop(kind, options)
+                os.chmod(mountpoint, 0o755)
+                for name, content in (("seed.obj", seed), ("figure.obj", figure)):
+                    write(os.path.join(mountpoint, name), content)
+                    os.chmod(os.path.join(mountpoint, name), 0o644)
+                for folder, mode, owner in folders:
+                    path = os.path.join(mountpoint, folder)
+                    os.mkdir(path)
+                    write(os.path.join(path, "old.pcf"), b"the user's earlier file")
+                    os.chown(os.path.join(path, "old.pcf"), nobody.pw_uid, nobody.pw_gid)
+                    os.chown(path, owner, 0)
+                    os.chmod(path, mode)
+                check_run(["sync", "-f", mountpoint])
+                # Each run's own power cut: a later run's sync would put an earlier one's name
+                # on the disk too.
+                for folder, _, _ in folders:
+                    for label, arguments, name in (("a new output", [], "new.pcf"), ("a replacement", ["-f"], "old.pcf")):
+                        run = cli(mountpoint, "encode", "seed.obj", "figure.obj", "-o", f"{folder}/{name}", *arguments,
+                                  prefix=prefix, program=program)
+                        self.cut_power(image, mountpoint, options)
+                        path = os.path.join(mountpoint, folder, name)
+                        on_disk = read(path) if os.path.exists(path) else "<missing>"
+                        shown = f"{folder}/{name}"
+                        self.assertEqual((label, outcome(run), described({shown: on_disk})),
+                                         (label, (0, ""), described({shown: expected})))
+
+
+class SlowCommitTest(Scratch):
+    """A file system whose commit takes its time or fails (gated_fs.py): a signal that comes
+    while the output is put in place, or while its name is synced, cannot split the commit, and a
+    sync that fails once the output is in place says so."""
+
+    EARLIER = b"the user's earlier file"
+
+    def start(self, gate_options, options, earlier):
+        """kelpo-cli writing out.pcf on a gated file system, stopped at the held step; the run,
+        its folder and what the gate said."""
+        mountpoint, gate = self.mount_gated(*gate_options)
+        write(os.path.join(mountpoint, "seed.obj"), self.seed)
+        write(os.path.join(mountpoint, "figure.obj"), self.figure)
+        if earlier:
+            write(os.path.join(mountpoint, "out.pcf"), earlier)
+        process = subprocess.Popen([KELPO_CLI, "encode", "seed.obj", "figure.obj", "-o", "out.pcf", *options],
+                                   cwd=mountpoint, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        return process, mountpoint, gate
+
+    def finish(self, process, gate):
+        gate.release()
+        try:
+            _, err = process.communicate(timeout=HANG)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            raise AssertionError(f"kelpo-cli still running {HANG} s after the step was let go, killed")
+        code = process.returncode
+        return f"signal {signal.Signals(-code).name}" if code < 0 else f"exit {code}", err.decode()
+
+    def setUp(self):
+        super().setUp()
+        self.seed, self.figure = text(30000, 1), text(32000, 2)
+        self.expected = self.reference(self.seed, self.figure)
+
+    def test_signal_during_the_commit_changes_nothing_or_completes(self):
+        cases = [
+            # the step held, the run's options, the target before
+            ("the rename onto the target", ["--hold-publish", "out.pcf"], ["-f"], self.EARLIER),
+            ("the link of a new output", ["--hold-publish", "out.pcf"], [], None),
+            ("the folder's sync after a replacement", ["--hold-folder-sync"], ["-f"], self.EARLIER),
+            ("the folder's sync after a new output", ["--hold-folder-sync"], [], None),
+        ]
+        for label, gate_options, options, earlier in cases:
+            with self.subTest(label):
+                process, mountpoint, gate = self.start(gate_options, options, earlier)
+                held = gate.next_word()
+                process.send_signal(signal.SIGTERM)
+                ended = self.finish(process, gate)
+                self.assertEqual((held, ended, described(snapshot(mountpoint))),
+                                 ("held", ("exit 0", ""), described({"seed.obj": self.seed, "figure.obj": self.figure,
+                                                                      "out.pcf": self.expected})))
+
+    def test_signal_during_the_first_commit_ends_the_run_before_the_next_output(self):
+        mountpoint, gate = self.mount_gated("--hold-publish", "figure.pcf")
+        write(os.path.join(mountpoint, "seed.obj"), self.seed)
+        write(os.path.join(mountpoint, "figure.obj"), self.figure)
+        write(os.path.join(mountpoint, "second.obj"), self.figure)
+        process = subprocess.Popen([KELPO_CLI, "encode", "seed.obj", "figure.obj", "second.obj"],
+                                   cwd=mountpoint, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        held = gate.next_word()
+        process.send_signal(signal.SIGTERM)
+        self.assertEqual((held, self.finish(process, gate), described(snapshot(mountpoint))),
+                         ("held", ("signal SIGTERM", ""),
+                          described({"seed.obj": self.seed, "figure.obj": self.figure, "second.obj": self.figure,
+                                     "figure.pcf": self.expected})))
+
+    def test_failed_sync_after_the_rename_says_what_holds(self):
+        process, mountpoint, gate = self.start(["--fail-folder-sync"], ["-f"], self.EARLIER)
+        self.assertEqual((self.finish(process, gate), described(snapshot(mountpoint))),
+                         (("exit 1", "kelpo-cli: out.pcf: I/O error 5 (the output is in place, "
+                                     "but not known to be on the disk)\n"),
+                          described({"seed.obj": self.seed, "figure.obj": self.figure, "out.pcf": self.expected})))
+
+
+class WhatTheFolderForbidsTest(Scratch):
+    """A folder that may not lose a name (append-only), takes none (immutable), or no longer lets
+    the user write in it: the run fails before it leaves anything there, or names what it had to
+    leave."""
+
+    def test_append_only_and_immutable_folders(self):
+        self.require("chattr")
+        seed, figure = text(30000, 1), text(32000, 2)
+        expected = self.reference(seed, figure)
+        denied = (1, "kelpo-cli: box/out.pcf: File access denied\n")
+        cases = [
+            # the folder's flag, the run's options, the target before, the outcome, the new content
+            ("+a", ["-f"], b"the user's earlier file", denied, None),
+            ("+a", [], None, (0, ""), expected),
+            ("+a", ["-f"], None, (0, ""), expected),
+            ("+i", [], None, denied, None),
+        ]
+        for kind in self.LOOP_KINDS:
+            _, mountpoint = self.mount_loop(kind)
+            write(os.path.join(mountpoint, "seed.obj"), seed)
+            write(os.path.join(mountpoint, "figure.obj"), figure)
+            for number, (flag, options, earlier, expected_outcome, made) in enumerate(cases):
+                with self.subTest(kind=kind, flag=flag, options=options, earlier=earlier is not None):
+                    box = os.path.join(mountpoint, "box")
+                    os.mkdir(box)
+                    if earlier:
+                        write(os.path.join(box, "out.pcf"), earlier)
+                    check_run(["chattr", flag, box])
+                    before = snapshot(box)
+                    run = cli(mountpoint, "encode", "seed.obj", "figure.obj", "-o", "box/out.pcf", *options)
+                    after = described(snapshot(box))
+                    check_run(["chattr", "-a", "-i", box])
+                    os.rename(box, os.path.join(mountpoint, f"done{number}"))
+                    self.assertEqual((outcome(run), after),
+                                     (expected_outcome, described({**before, **({"out.pcf": made} if made else {})})))
+
+    def test_replacing_needs_the_right_to_write_the_folder(self):
+        prefix, program, nobody = self.as_nobody()
+        folder = self.folder("locked")
+        os.chmod(folder, 0o755)
+        write(os.path.join(folder, "seed.obj"), text(30000, 1))
+        write(os.path.join(folder, "figure.obj"), text(32000, 2))
+        write(os.path.join(folder, "out.pcf"), b"the user's earlier file")
+        os.chown(os.path.join(folder, "out.pcf"), nobody.pw_uid, nobody.pw_gid)
+        before = snapshot(folder)
+        run = cli(folder, "encode", "seed.obj", "figure.obj", "-o", "out.pcf", "-f", prefix=prefix, program=program)
+        self.assertOutcome(outcome(run), (1, "kelpo-cli: out.pcf: File access denied\n"), folder, before)
+
+    def test_folder_that_loses_the_write_right_during_the_run(self):
+        prefix, program, nobody = self.as_nobody()
+        mountpoint, _ = self.mount_gated()
+        for name, salt in (("seed.obj", 3), ("figure.obj", 4)):
+            write(os.path.join(mountpoint, name), text(LARGE, salt))
+        box = os.path.join(mountpoint, "box")
+        os.mkdir(box)
+        os.chown(box, nobody.pw_uid, nobody.pw_gid)
+        stopped = StoppedRun(self, mountpoint, ["encode", "seed.obj", "figure.obj", "-o", "box/out.pcf"],
+                             program=program, prefix=prefix)
+        os.chmod(box, 0o555)
+        code, lines = stopped.resume()
+        left = os.listdir(box)
+        self.assertEqual(len(left), 1, f"left in the folder: {left}; failure {lines}")
+        self.assertEqual((code, lines), (1, [f"kelpo-cli: box/out.pcf: File access denied; the unfinished output "
+                                             f"{left[0]} is left in the folder, which does not let it be removed "
+                                             f"(File access denied)"]))
+        self.assertRegex(left[0], r"^\.kelpo-[0-9a-f]{16}\.tmp$")
+
+
+class NodeAtTheTargetTest(Scratch):
+    """A pipe or a socket made at the output's name during a run that may replace a file: it is
+    not replaced, as it would have been refused before the run; with files without a name and
+    with a temporary file alike."""
+
+    def test_pipe_or_socket_made_during_the_run_is_kept(self):
+        places = [("local", lambda: self.folder("local")), ("named temporary files", lambda: self.mount_gated()[0])]
+        nodes = [("a pipe", os.mkfifo), ("a socket", make_socket)]
+        for place, make_folder in places:
+            folder = make_folder()
+            write(os.path.join(folder, "seed.obj"), text(LARGE, 3))
+            write(os.path.join(folder, "figure.obj"), text(LARGE, 4))
+            for number, (node, make) in enumerate(nodes):
+                with self.subTest(place=place, node=node):
+                    target = f"new{number}.pcf"
+                    stopped = StoppedRun(self, folder, ["encode", "seed.obj", "figure.obj", "-o", target, "-f"])
+                    make(os.path.join(folder, target))
+                    # All but the run's own temporary file, where it has one.
+                    before = {name: content for name, content in snapshot(folder).items()
+                              if not name.startswith(".kelpo-")}
+                    self.assertOutcome(stopped.resume(), (1, [f"kelpo-cli: {target}: File access denied"]),
+                                       folder, before)
+
+
+def make_socket(path):
+    with socket.socket(socket.AF_UNIX) as listener:
+        listener.bind(path)
 
 
 class WhatTheReplacedFileCarriesTest(Scratch):

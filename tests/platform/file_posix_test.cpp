@@ -386,6 +386,46 @@ TEST(File, KilledOrInterruptedWriterLeavesTheFolderAsItWas)
     }
 }
 
+// A signal that comes while the output is put in place: the output is committed either way, and
+// the process ends right after, or only once it begins its next output (so that kelpo-cli can
+// report the finished one). The signal is held from before the commit and let through after it,
+// which is how it meets a commit that the system holds it over.
+TEST(File, SignalDuringTheCommitEndsTheProcessAsTheProgramChose)
+{
+    using platform::TInterruptDuringCommit;
+    const struct
+    {
+        TInterruptDuringCommit DuringCommit;
+        bool GoesOn;
+    } cases[] = {
+        { TInterruptDuringCommit::EndsAtNextOutput, true },
+        { TInterruptDuringCommit::EndsOnceCommitted, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.GoesOn ? "ends at the next output" : "ends once committed");
+        TTempDir scratch;
+        const std::string outcome = FailureTextInChild([&] {
+            DefaultSignal(SIGTERM);
+            platform::RemoveUnfinishedOutputOnInterrupt(c.DuringCommit);
+            auto output = platform::TOutputFile::Create(scratch.Path("figure.pcf"));
+            output.Write(Bytes("new"));
+            sigset_t terminate;
+            sigemptyset(&terminate);
+            sigaddset(&terminate, SIGTERM);
+            ::sigprocmask(SIG_BLOCK, &terminate, nullptr);
+            ::raise(SIGTERM);
+            output.Commit();
+            ::sigprocmask(SIG_UNBLOCK, &terminate, nullptr);
+            scratch.Write("went-on", "");
+            platform::TOutputFile::Create(scratch.Path("second.pcf"));
+        });
+        EXPECT_EQ(outcome, "") << "the child was to end by the signal";
+        EXPECT_EQ(TTempDir::Read(scratch.Path("figure.pcf")), "new");
+        EXPECT_EQ(std::filesystem::exists(scratch.Path("went-on")), c.GoesOn);
+        EXPECT_FALSE(std::filesystem::exists(scratch.Path("second.pcf")));
+    }
+}
+
 TEST(File, WritePastTheFileSizeLimitFailsInsteadOfEndingTheProcess)
 {
     TTempDir scratch;
