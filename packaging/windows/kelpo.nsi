@@ -2,8 +2,10 @@
 ; it, a Start-menu shortcut, an entry in Apps, the .pcf file type if the user wants Kelpo to open
 ; it, and an uninstaller that removes what was added and gives .pcf back to what it was before.
 ; makensis -DKELPO_EXE=... -DKELPO_CLI_EXE=... -DKELPO_UNINSTALL_EXE=... -DKELPO_ICON=...
-;          -DKELPO_TERMS=... -DKELPO_WELCOME_BITMAP=... -DKELPO_VERSION=... -DOUTFILE=...
+;          -DKELPO_TERMS=... -DKELPO_PICTURES=... -DKELPO_VERSION=... -DOUTFILE=...
 Unicode true
+; Drawn by Windows at the screen's scale, its text sharp; its pictures are made for that scale.
+ManifestDPIAware true
 ; A 64-bit installer for the 64-bit programs; it also runs where no 32-bit Windows layer is.
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -16,6 +18,16 @@ SetCompressor /SOLID lzma
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\QuillmeshKelpo"
 ; Tells Explorer that file associations changed.
 !define SHCNE_ASSOCCHANGED 0x08000000
+; The component list's messages for its check boxes, and how an image is loaded.
+!define TVM_SETIMAGELIST 0x1109
+!define TVM_SETITEMHEIGHT 0x111B
+!define TVM_GETITEMHEIGHT 0x111C
+!define TVSIL_STATE 2
+!define IMAGE_BITMAP 0
+!define LR_LOADFROMFILE 0x10
+!define LR_CREATEDIBSECTION 0x2000
+!define ILC_MASK 0x1
+!define ILC_COLOR32 0x20
 
 ; Administrators install for all users (the default, /AllUsers) or just for themselves
 ; (/CurrentUser); other users install just for themselves, under their own programs folder, and
@@ -37,6 +49,8 @@ SetCompressor /SOLID lzma
 !include LogicLib.nsh
 !include FileFunc.nsh
 !include Sections.nsh
+!include WinMessages.nsh
+!include "${KELPO_PICTURES}/scaled_pictures.nsh"
 
 Name "${PRODUCT} ${KELPO_VERSION}"
 OutFile "${OUTFILE}"
@@ -55,14 +69,23 @@ Var FolderPageText
 ; since been moved or replaced, and the folder is only a copy left behind.
 Var UninstalledMode
 Var ConfirmPageText
+; The size of a check box in the component list at the screen's scale, and the list of them.
+Var CheckSize
+Var CheckBoxes
 
 !define MUI_ICON "${KELPO_ICON}"
 !define MUI_UNICON "${KELPO_ICON}"
-!define MUI_WELCOMEFINISHPAGE_BITMAP "${KELPO_WELCOME_BITMAP}"
+; The pictures for 100 %; those for the screen's scale replace them (ExtractScaledPictures), and
+; each is shown as it was made.
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${KELPO_PICTURES}/welcome-100.bmp"
+!define MUI_WELCOMEFINISHPAGE_BITMAP_STRETCH NoStretchNoCropNoAlign
+!define MUI_COMPONENTSPAGE_CHECKBITMAP "${KELPO_PICTURES}/checks-100.bmp"
 !define MUI_ABORTWARNING
 
-!define MUI_WELCOMEPAGE_TEXT "Setup will install $(^NameDA) on this computer: the Kelpo window, \
-    kelpo.exe, and its command-line tool, kelpo-cli.exe.$\r$\n$\r$\n$_CLICK"
+; Each program on a line of its own, which no line break parts.
+!define MUI_WELCOMEPAGE_TEXT "Setup will install $(^NameDA) on this computer:$\r$\n$\r$\n\
+    kelpo.exe, the Kelpo window$\r$\nkelpo-cli.exe, its command-line tool$\r$\n$\r$\n$_CLICK"
+!define MUI_PAGE_CUSTOMFUNCTION_PRE ExtractScaledPictures
 !insertmacro MUI_PAGE_WELCOME
 !define MUI_LICENSEPAGE_TEXT_TOP "The terms on which $(^NameDA) is given to you:"
 !insertmacro MUI_PAGE_LICENSE "${KELPO_TERMS}"
@@ -71,6 +94,7 @@ Var ConfirmPageText
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE CheckFolder
 !define MUI_DIRECTORYPAGE_TEXT_TOP "$FolderPageText"
 !insertmacro MUI_PAGE_DIRECTORY
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW ScaleCheckBoxes
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN
@@ -238,6 +262,51 @@ Function CheckFolder
     ${IfThen} $0 = 1 ${|} Abort ${|}
 FunctionEnd
 
+!macro PicturesAtScale SCALE DPI CHECK_SIZE
+    ${If} $CheckSize == ""
+    ${AndIf} $0 >= ${DPI}
+        File "/oname=$PLUGINSDIR\modern-wizard.bmp" "${KELPO_PICTURES}/welcome-${SCALE}.bmp"
+        File "/oname=$PLUGINSDIR\checks.bmp" "${KELPO_PICTURES}/checks-${SCALE}.bmp"
+        StrCpy $CheckSize ${CHECK_SIZE}
+    ${EndIf}
+!macroend
+
+; The pictures of the largest scale that the screen's is not below, where the welcome and finish
+; pages load theirs from (those of 100 % until then); none smaller than those of 100 %.
+Function ExtractScaledPictures
+    System::Call 'user32::GetDC(p 0) p .r1'
+    ; LOGPIXELSX
+    System::Call 'gdi32::GetDeviceCaps(p r1, i 88) i .r0'
+    System::Call 'user32::ReleaseDC(p 0, p r1)'
+    StrCpy $CheckSize ""
+    !insertmacro ForEachPictureScale PicturesAtScale
+    ${IfThen} $CheckSize == "" ${|} StrCpy $CheckSize 16 ${|}
+FunctionEnd
+
+; The component list's check boxes at the screen's scale, in place of the list's own of 100 %, and
+; its lines high enough for them.
+Function ScaleCheckBoxes
+    ${If} $CheckSize > 16
+        FindWindow $0 "#32770" "" $HWNDPARENT
+        GetDlgItem $0 $0 1032
+        ${If} $CheckBoxes == ""
+            ; As the list makes its own: magenta is clear.
+            System::Call 'comctl32::ImageList_Create(i $CheckSize, i $CheckSize, \
+                i ${ILC_COLOR32}|${ILC_MASK}, i 6, i 0) p .r2'
+            System::Call 'user32::LoadImageW(p 0, w "$PLUGINSDIR\checks.bmp", i ${IMAGE_BITMAP}, \
+                i 0, i 0, i ${LR_LOADFROMFILE}|${LR_CREATEDIBSECTION}) p .r3'
+            System::Call 'comctl32::ImageList_AddMasked(p r2, p r3, i 0xFF00FF)'
+            System::Call 'gdi32::DeleteObject(p r3)'
+            StrCpy $CheckBoxes $2
+        ${EndIf}
+        SendMessage $0 ${TVM_SETIMAGELIST} ${TVSIL_STATE} $CheckBoxes
+        SendMessage $0 ${TVM_GETITEMHEIGHT} 0 0 $1
+        ${If} $1 < $CheckSize
+            SendMessage $0 ${TVM_SETITEMHEIGHT} $CheckSize 0
+        ${EndIf}
+    ${EndIf}
+FunctionEnd
+
 ; An install for all users runs with administrator rights, which Kelpo would inherit; Explorer
 ; starts it with the user's own.
 Function StartKelpo
@@ -328,8 +397,9 @@ Section "-Registered"
 SectionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
-    !insertmacro MUI_DESCRIPTION_TEXT ${SecProgram} "kelpo.exe and kelpo-cli.exe, a shortcut \
-        in the Start menu and an entry in Apps, where it can be removed again."
+    !insertmacro MUI_DESCRIPTION_TEXT ${SecProgram} "The Kelpo window and its tool for the \
+        command line, a shortcut in the Start menu and an entry in Apps, where it can be \
+        removed again."
     !insertmacro MUI_DESCRIPTION_TEXT ${SecPcf} "Double-clicking a .pcf file opens it in \
         Kelpo. What opened .pcf files before opens them again once Kelpo is removed."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
