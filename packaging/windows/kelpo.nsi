@@ -49,7 +49,6 @@ SetCompressor /SOLID lzma
 !include LogicLib.nsh
 !include FileFunc.nsh
 !include Sections.nsh
-!include WinMessages.nsh
 !include "${KELPO_PICTURES}/scaled_pictures.nsh"
 
 Name "${PRODUCT} ${KELPO_VERSION}"
@@ -68,6 +67,7 @@ Var FolderPageText
 ; Which install the uninstaller belongs to: AllUsers, CurrentUser, or none when its install has
 ; since been moved or replaced, and the folder is only a copy left behind.
 Var UninstalledMode
+; What the uninstaller's first page says it removes.
 Var ConfirmPageText
 ; The size of a check box in the component list at the screen's scale, and the list of them.
 Var CheckSize
@@ -262,6 +262,8 @@ Function CheckFolder
     ${IfThen} $0 = 1 ${|} Abort ${|}
 FunctionEnd
 
+; The pictures of SCALE, if none larger were taken and the screen's dots per inch, in $0, are at
+; least those they are made for.
 !macro PicturesAtScale SCALE DPI CHECK_SIZE
     ${If} $CheckSize == ""
     ${AndIf} $0 >= ${DPI}
@@ -272,7 +274,7 @@ FunctionEnd
 !macroend
 
 ; The pictures of the largest scale that the screen's is not below, where the welcome and finish
-; pages load theirs from (those of 100 % until then); none smaller than those of 100 %.
+; pages load theirs from (those of 100 % until then); those of 100 % on a screen of less.
 Function ExtractScaledPictures
     System::Call 'user32::GetDC(p 0) p .r1'
     ; LOGPIXELSX
@@ -287,6 +289,7 @@ FunctionEnd
 ; its lines high enough for them.
 Function ScaleCheckBoxes
     ${If} $CheckSize > 16
+        ; The page, and its list.
         FindWindow $0 "#32770" "" $HWNDPARENT
         GetDlgItem $0 $0 1032
         ${If} $CheckBoxes == ""
