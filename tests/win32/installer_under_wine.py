@@ -3,7 +3,9 @@
 files, shortcut and keys where they belong; a .pcf opened as Explorer does starts Kelpo on it;
 a .pcf type that another program had is its own again after the uninstall; the uninstaller
 refuses while Kelpo runs and changes nothing, and removes Kelpo once it is closed. After each
-uninstall the machine is as it was before the install.
+uninstall the machine is as it was before the install. A second install of a mode goes where the
+first is, or moves it to the folder given; each uninstaller removes its own install, and one whose
+install has been replaced since removes only its own files.
 
     usage: installer_under_wine.py WINE_RUN SETUP_EXE WINE_PREFIX KELPO_EXE KELPO_CLI_EXE
                                    DRIVE_WINDOW_EXE UNINSTALL_EXE
@@ -52,6 +54,18 @@ def checked_wine(*arguments):
     return done.stdout.decode(errors="replace")
 
 
+def setup(*switches):
+    """Runs the installer with the switches as a command line typed in cmd, where /D= comes last
+    and unquoted, as the installer reads it: Wine would quote an argument with spaces. cmd reads
+    the script in the OEM code page of Wine's locale, 437 for C.UTF-8."""
+    with tempfile.TemporaryDirectory(prefix="kelpo-setup-") as folder:
+        script = os.path.join(folder, "setup.cmd")
+        with open(script, "w", encoding="cp437", newline="\r\n") as f:
+            f.write(f'@echo off\n"{windows_path(SETUP)}" {" ".join(switches)}\n'
+                    "exit /b %errorlevel%\n")
+        return wine("cmd", "/c", windows_path(script))
+
+
 @functools.cache
 def windows_variable(name):
     return checked_wine("cmd", "/c", f"echo %{name}%").strip()
@@ -86,7 +100,8 @@ class TRegistry:
                     f.write(f'echo ::\nreg query "{key}" /s\n')
             # Its exit code is that of the last query, which fails where its key does not exist.
             done = wine("cmd", "/c", windows_path(script))
-        lines = done.stdout.decode(errors="replace").splitlines()
+        # reg writes to a pipe in the OEM code page, as cmd reads a script.
+        lines = done.stdout.decode("cp437").splitlines()
         if lines.count("::") != len(keys):
             raise AssertionError(f"reg query: {done.stderr.decode(errors='replace').strip()}")
         self.keys, current = {}, None
@@ -138,10 +153,14 @@ def read(path):
 
 
 class TMode:
-    """Where an install for all users, or for the user running the test, puts what."""
+    """Where an install for all users, or for the user running the test, puts what: into its
+    mode's own folder, or into the folder given (with /D=)."""
 
-    def __init__(self, all_users):
+    def __init__(self, all_users, folder=None):
         self.switches = ["/S"] if all_users else ["/S", "/CurrentUser"]
+        if folder:
+            self.switches += ["/AllUsers"] if all_users else []
+            self.switches.append("/D=" + folder)
         self.hive, self.other_hive = ("HKLM", "HKCU") if all_users else ("HKCU", "HKLM")
         if all_users:
             self.folder = r"C:\Program Files" + "\\" + PRODUCT
@@ -151,6 +170,7 @@ class TMode:
             self.folder = windows_variable("LOCALAPPDATA") + r"\Programs" + "\\" + PRODUCT
             self.start_menu = windows_variable("APPDATA") + "\\" + START_MENU
             self.other_start_menu = windows_variable("ProgramData") + "\\" + START_MENU
+        self.folder = folder or self.folder
         self.classes = self.hive + r"\Software\Classes"
         self.uninstall_key = self.hive + "\\" + UNINSTALL_KEY
 
@@ -168,34 +188,53 @@ WATCHED_KEYS = (r"HKLM\Software\Classes\.pcf", rf"HKLM\Software\Classes\{PROG_ID
                 rf"HKLM\{UNINSTALL_KEY}", rf"HKCU\{UNINSTALL_KEY}")
 
 
+# Folders of the tests' own choosing that Kelpo is installed into, with spaces and letters
+# beyond ASCII in their names, and the outermost folder each install makes.
+OWN_FOLDERS = (r"C:\Tools X\Kelpo Y", r"C:\Tools Ö\Kelpo Ünï", r"C:\Kelpo left behind")
+
+
+def outermost(folder):
+    """The folder on drive C: that holds FOLDER, or FOLDER itself."""
+    return "\\".join(folder.split("\\")[:2])
+
+
 def machine():
     """What an install may change and an uninstall must give back: the folders programs and
-    shortcuts go to, and the watched keys."""
+    shortcuts go to, what drive C: holds at its top, and the watched keys."""
     folders = {variable: tree(unix_path(windows_variable(variable) + suffix)) for variable, suffix
                in (("ProgramFiles", ""), ("ProgramData", "\\" + START_MENU),
                    ("APPDATA", "\\" + START_MENU), ("LOCALAPPDATA", r"\Programs"))}
+    folders["C:"] = sorted(os.listdir(unix_path("C:\\")))
+    for folder in OWN_FOLDERS:
+        folders[folder] = tree(unix_path(folder))
     registry = TRegistry(*WATCHED_KEYS)
     return folders, {key: registry.below(key) for key in WATCHED_KEYS}
 
 
 class InstallerUnderWine(unittest.TestCase):
     def setUp(self):
-        # A run that was ended before its cleanup may have left Kelpo installed.
-        for mode in (TMode(all_users=True), TMode(all_users=False)):
-            self.remove_left_over(mode)
+        # A run that was ended before its cleanup may have left Kelpo installed, and its folders.
+        self.remove_left_over()
+        for folder in OWN_FOLDERS:
+            shutil.rmtree(unix_path(outermost(folder)), ignore_errors=True)
         self.before = machine()
         self.assertIsNone(self.before[1][rf"HKLM\{UNINSTALL_KEY}"], "Kelpo is installed")
         self.assertIsNone(self.before[1][rf"HKCU\{UNINSTALL_KEY}"], "Kelpo is installed")
 
     def install(self, mode):
-        done = wine(SETUP, *mode.switches)
-        self.addCleanup(self.remove_left_over, mode)
+        done = setup(*mode.switches)
+        self.addCleanup(self.remove_left_over)
         self.assertEqual(done.returncode, 0, done.stderr)
 
-    def remove_left_over(self, mode):
-        if os.path.exists(unix_path(mode.program("uninstall.exe"))):
-            wine(mode.program("uninstall.exe"), "/S")
-            wine("wineboot", "--restart")
+    @staticmethod
+    def remove_left_over():
+        """Uninstalls each install that its Apps entry names."""
+        registry = TRegistry(*(rf"{hive}\{UNINSTALL_KEY}" for hive in ("HKLM", "HKCU")))
+        for hive in ("HKLM", "HKCU"):
+            location = (registry.values(rf"{hive}\{UNINSTALL_KEY}") or {}).get("InstallLocation")
+            if location and os.path.exists(unix_path(location[1] + r"\uninstall.exe")):
+                wine(location[1] + r"\uninstall.exe", "/S")
+                wine("wineboot", "--restart")
 
     def uninstall(self, mode):
         """Runs uninstall.exe as Apps runs it, silent; it returns once all is done.
@@ -217,7 +256,23 @@ class InstallerUnderWine(unittest.TestCase):
         self.assertEqual(pending_deletions()[left[0]], 0)
         return done
 
-    def assertInstalled(self, mode):
+    def assertInstalled(self, *modes):
+        """Each mode's install whole, where its mode puts it; none of the other mode's, unless
+        that is given too."""
+        for mode in modes:
+            with self.subTest(installed=mode.folder):
+                self.assertInstallWhole(mode)
+        for hive, other_hive in (("HKLM", "HKCU"), ("HKCU", "HKLM")):
+            if any(mode.hive == hive for mode in modes):
+                continue
+            absent = TMode(all_users=hive == "HKLM")
+            registry = TRegistry(rf"{hive}\Software\Classes\{PROG_ID}", rf"{hive}\{UNINSTALL_KEY}")
+            with self.subTest(not_installed=hive):
+                self.assertIsNone(registry.below(rf"{hive}\Software\Classes\{PROG_ID}"))
+                self.assertIsNone(registry.below(rf"{hive}\{UNINSTALL_KEY}"))
+                self.assertFalse(os.path.exists(absent.shortcut()))
+
+    def assertInstallWhole(self, mode):
         folder = unix_path(mode.folder)
         self.assertEqual(sorted(os.listdir(folder)),
                          ["kelpo-cli.exe", "kelpo.exe", "uninstall.dat", "uninstall.exe"])
@@ -227,16 +282,15 @@ class InstallerUnderWine(unittest.TestCase):
                 self.assertEqual(read(os.path.join(folder, name)), read(built))
 
         self.assertTrue(os.path.isfile(mode.shortcut()))
-        self.assertFalse(os.path.exists(mode.shortcut(mode.other_start_menu)))
         # A shortcut holds its target's path in UTF-16 or in the ANSI code page.
         shortcut = read(mode.shortcut())
         target = mode.program("kelpo.exe")
-        self.assertTrue(target.encode() in shortcut or target.encode("utf-16-le") in shortcut)
+        self.assertTrue(target.encode("cp1252") in shortcut
+                        or target.encode("utf-16-le") in shortcut)
 
         kelpo = mode.program("kelpo.exe")
         registry = TRegistry(mode.classes + r"\.pcf", rf"{mode.classes}\{PROG_ID}",
-                             mode.uninstall_key, rf"{mode.other_hive}\Software\Classes\{PROG_ID}",
-                             rf"{mode.other_hive}\{UNINSTALL_KEY}")
+                             mode.uninstall_key)
         types = {
             r"\.pcf": PROG_ID,
             rf"\{PROG_ID}": "Poser Coded Figure",
@@ -247,7 +301,6 @@ class InstallerUnderWine(unittest.TestCase):
             with self.subTest(key=key):
                 self.assertEqual(registry.default(mode.classes + key), value)
         self.assertIn(PROG_ID, registry.values(mode.classes + r"\.pcf\OpenWithProgids"))
-        self.assertIsNone(registry.below(rf"{mode.other_hive}\Software\Classes\{PROG_ID}"))
 
         # The entry in Apps, with the size of the program folder in KiB.
         entry = registry.values(mode.uninstall_key)
@@ -268,7 +321,6 @@ class InstallerUnderWine(unittest.TestCase):
         for name, value in expected.items():
             with self.subTest(value=name):
                 self.assertEqual(entry.get(name), value)
-        self.assertIsNone(registry.below(rf"{mode.other_hive}\{UNINSTALL_KEY}"))
 
     def assertAsBefore(self):
         after = machine()
@@ -332,22 +384,26 @@ class InstallerUnderWine(unittest.TestCase):
         # The user's own programs folder too, which this install made.
         self.assertAsBefore()
 
+    def give_pcf_to_other_program(self, mode):
+        """Another program's type for .pcf, in the mode's hive, as it left its keys."""
+        pcf, other, opened_with = (mode.classes + r"\.pcf", rf"{mode.classes}\{OTHER_PROG_ID}",
+                                   mode.classes + r"\.pcf\OpenWithProgids")
+        self.addCleanup(wine, "reg", "delete", other, "/f")
+        self.addCleanup(wine, "reg", "delete", pcf, "/f")
+        for key, *value in (
+                (pcf, "/ve", "/d", OTHER_PROG_ID),
+                (pcf, "/v", "Content Type", "/d", "application/x-poser-coded-figure"),
+                (opened_with, "/v", OTHER_PROG_ID, "/t", "REG_NONE"),
+                (other, "/ve", "/d", "Poser figure in Other Viewer"),
+                (other + r"\shell\open\command", "/ve", "/d",
+                 r'"C:\Program Files\Other Viewer\viewer.exe" "%1"')):
+            checked_wine("reg", "add", key, *value, "/f")
+
     def test_gives_pcf_back_to_the_program_that_had_it(self):
         for mode in (TMode(all_users=True), TMode(all_users=False)):
             with self.subTest(hive=mode.hive):
-                pcf, other, opened_with = (mode.classes + r"\.pcf",
-                                           rf"{mode.classes}\{OTHER_PROG_ID}",
-                                           mode.classes + r"\.pcf\OpenWithProgids")
-                self.addCleanup(wine, "reg", "delete", other, "/f")
-                self.addCleanup(wine, "reg", "delete", pcf, "/f")
-                for key, *value in (
-                        (pcf, "/ve", "/d", OTHER_PROG_ID),
-                        (pcf, "/v", "Content Type", "/d", "application/x-poser-coded-figure"),
-                        (opened_with, "/v", OTHER_PROG_ID, "/t", "REG_NONE"),
-                        (other, "/ve", "/d", "Poser figure in Other Viewer"),
-                        (other + r"\shell\open\command", "/ve", "/d",
-                         r'"C:\Program Files\Other Viewer\viewer.exe" "%1"')):
-                    checked_wine("reg", "add", key, *value, "/f")
+                pcf, opened_with = mode.classes + r"\.pcf", mode.classes + r"\.pcf\OpenWithProgids"
+                self.give_pcf_to_other_program(mode)
                 self.before = machine()
 
                 self.install(mode)
@@ -360,6 +416,53 @@ class InstallerUnderWine(unittest.TestCase):
                 self.assertEqual(done.returncode, 0, done.stderr)
                 self.assertEqual(TRegistry(pcf).default(pcf), OTHER_PROG_ID)
                 self.assertAsBefore()
+
+    def test_second_install_of_a_mode_takes_the_place_of_the_first(self):
+        """Just for the user, then for all users into a folder of the user's choice, then into
+        another: one install per mode, each whole, and each uninstalled in turn."""
+        just_me = TMode(all_users=False)
+        first = TMode(all_users=True, folder=OWN_FOLDERS[0])
+        moved = TMode(all_users=True, folder=OWN_FOLDERS[1])
+        # What the first install for all users keeps aside of .pcf is given back after the move.
+        self.give_pcf_to_other_program(first)
+        self.before = machine()
+
+        self.install(just_me)
+        self.assertInstalled(just_me)
+        self.install(first)
+        self.assertInstalled(just_me, first)
+        self.install(moved)
+        self.assertInstalled(just_me, moved)
+        # The first folder, and the one above it, which the first install made.
+        self.assertFalse(os.path.exists(unix_path(outermost(first.folder))))
+        # Without /D=, into the folder its mode's install is in.
+        self.install(TMode(all_users=True))
+        self.assertInstalled(just_me, moved)
+        self.assertIsNone(tree(unix_path(TMode(all_users=True).folder)))
+
+        # Not into the other mode's folder, which the two installs would then share.
+        installed = machine()
+        done = setup("/S", "/AllUsers", "/D=" + just_me.folder)
+        self.assertEqual(done.returncode, 2)
+        self.assertEqual(machine(), installed)
+
+        # A copy left behind by an install that has been replaced since, as earlier versions of
+        # the installer left them: its uninstaller removes its files and its folder, and nothing
+        # of the installs.
+        left_behind = TMode(all_users=True, folder=OWN_FOLDERS[2])
+        shutil.copytree(unix_path(moved.folder), unix_path(left_behind.folder))
+        done = self.uninstall(left_behind)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(machine(), installed)
+
+        done = self.uninstall(moved)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertInstalled(just_me)
+        pcf = first.classes + r"\.pcf"
+        self.assertEqual(TRegistry(pcf).default(pcf), OTHER_PROG_ID)
+        done = self.uninstall(just_me)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertAsBefore()
 
     def test_uninstall_refused_while_kelpo_runs(self):
         mode = TMode(all_users=True)
@@ -374,7 +477,7 @@ class InstallerUnderWine(unittest.TestCase):
         self.assertEqual(done.returncode, 2)
         self.assertEqual(machine(), installed)
         # Nor can an install replace the running Kelpo.
-        done = wine(SETUP, *mode.switches)
+        done = setup(*mode.switches)
         self.assertEqual(done.returncode, 2)
         self.assertEqual(machine(), installed)
 

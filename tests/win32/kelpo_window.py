@@ -61,6 +61,19 @@ class TPrivateDisplay:
         self.server.wait(timeout=30)
 
 
+def set_screen_scale(wine_run, prefix, dots_per_inch, display):
+    """The prefix's screen scale, as the programs started next see it: the Wine server, which
+    keeps the scale its desktop started with, is ended, and wine-run starts it anew."""
+    subprocess.run([wine_run, "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
+                    "/t", "REG_DWORD", "/d", str(dots_per_inch), "/f"],
+                   env=wine_environment(prefix, display), stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=120)
+    for server in ("-k", "-w"):
+        subprocess.run(["wineserver", server], env=dict(os.environ, WINEPREFIX=prefix),
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=60)
+
+
 def windows_places(wine_run, drive, env=None):
     """Where the Windows window makes each control, by name, at 100 %: its bounds in the client
     area of the window that holds it, as the window's own rule places it."""

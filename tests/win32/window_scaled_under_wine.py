@@ -18,7 +18,6 @@ to every control.
 
 import os
 import shutil
-import subprocess
 import sys
 import unittest
 
@@ -26,7 +25,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 
 import described_window  # noqa: E402
-from kelpo_window import TKelpo, TPrivateDisplay, windows_places, wine_environment  # noqa: E402
+from kelpo_window import (TKelpo, TPrivateDisplay, set_screen_scale, windows_places,  # noqa: E402
+                          wine_environment)
 import unittest_main  # noqa: E402
 
 WINE_RUN, KELPO, DRIVE, PREFIX = (os.path.abspath(a) for a in sys.argv[1:5])
@@ -49,19 +49,6 @@ def scaled(design_pixels, dots_per_inch):
     return (design_pixels * dots_per_inch + 48) // 96
 
 
-def set_screen_scale(dots_per_inch, display):
-    """The prefix's scale, as the programs started next see it: the Wine server, which keeps the
-    scale its desktop started with, is ended, and wine-run starts it anew."""
-    subprocess.run([WINE_RUN, "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
-                    "/t", "REG_DWORD", "/d", str(dots_per_inch), "/f"],
-                   env=wine_environment(PREFIX, display), stdin=subprocess.DEVNULL,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=120)
-    for server in ("-k", "-w"):
-        subprocess.run(["wineserver", server], env=dict(os.environ, WINEPREFIX=PREFIX),
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=60)
-
-
 class WindowScaledUnderWine(unittest.TestCase):
     def test_every_control_scales_with_the_screen_and_fits_the_window(self):
         form = described_window.of_build(KELPO, WINE_RUN)
@@ -70,7 +57,7 @@ class WindowScaledUnderWine(unittest.TestCase):
         with TPrivateDisplay(SCREEN) as display:
             for dots_per_inch in SCALES:
                 with self.subTest(dpi=dots_per_inch):
-                    set_screen_scale(dots_per_inch, display)
+                    set_screen_scale(WINE_RUN, PREFIX, dots_per_inch, display)
                     kelpo = TKelpo(WINE_RUN, KELPO, DRIVE,
                                    env=wine_environment(PREFIX, display))
                     try:
@@ -89,7 +76,7 @@ class WindowScaledUnderWine(unittest.TestCase):
         for screen, task_bar, dots_per_inch in SMALL_SCREENS:
             with self.subTest(screen=screen, task_bar=task_bar, dpi=dots_per_inch), \
                     TPrivateDisplay(screen, task_bar) as display:
-                set_screen_scale(dots_per_inch, display)
+                set_screen_scale(WINE_RUN, PREFIX, dots_per_inch, display)
                 kelpo = TKelpo(WINE_RUN, KELPO, DRIVE, env=wine_environment(PREFIX, display))
                 try:
                     start = kelpo.state()
