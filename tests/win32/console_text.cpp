@@ -7,28 +7,9 @@
 // Exits with 1, saying why on standard error, when a write fails.
 #include "platform/console.h"
 #include "platform/failure.h"
+#include "helper_text.h"
 
 #include <cstdio>
-#include <string>
-#include <string_view>
-
-namespace {
-
-std::string Unescaped(std::string_view text)
-{
-    std::string bytes;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            bytes += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
-            i += 2;
-        } else {
-            bytes += text[i];
-        }
-    }
-    return bytes;
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {

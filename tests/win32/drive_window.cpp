@@ -33,6 +33,7 @@
 #include "form/window_description.h"
 #include "win32/control_windows.h"
 #include "win32/resource.h"
+#include "helper_text.h"
 
 #include <windows.h>
 
@@ -67,69 +68,12 @@ constexpr int ImageScales[] = { KELPO_IMAGE_SCALES };
     std::exit(1);
 }
 
-std::string Utf8(std::wstring_view text)
-{
-    if (text.empty())
-        return {};
-    const int size = static_cast<int>(text.size());
-    std::string bytes(
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, bytes.data(), static_cast<int>(bytes.size()),
-        nullptr, nullptr);
-    return bytes;
-}
-
-// A path given as UTF-8 with %XX escapes, so that any name passes the command line intact.
-std::string Unescaped(std::string_view text)
-{
-    std::string bytes;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            bytes += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
-            i += 2;
-        } else {
-            bytes += text[i];
-        }
-    }
-    return bytes;
-}
-
-std::wstring Wide(std::string_view text)
-{
-    if (text.empty())
-        return {};
-    const int size = static_cast<int>(text.size());
-    std::wstring wide(MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), static_cast<int>(wide.size()));
-    return wide;
-}
-
-// Line breaks written so that one finding stays on one line.
-std::string Escaped(std::string text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else
-            out += c;
-    }
-    return out;
-}
-
 std::wstring WideText(HWND window)
 {
-    DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 10000, &length))
+    auto text = WindowText(window);
+    if (!text)
         Fail("the window does not answer");
-    std::wstring text(length + 1, L'\0');
-    DWORD_PTR copied = 0;
-    SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
-        SMTO_NORMAL, 10000, &copied);
-    text.resize(copied);
-    return text;
+    return *text;
 }
 
 std::string Text(HWND window) { return Escaped(Utf8(WideText(window))); }

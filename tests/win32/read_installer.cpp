@@ -21,6 +21,8 @@
 //                                the program's manifest, from its resources, on one line
 //
 // The installer's window is the visible dialog that holds a page, a dialog of its own.
+#include "helper_text.h"
+
 #include <windows.h>
 
 #include <commctrl.h>
@@ -44,44 +46,12 @@ constexpr int NextButton = 1;
     std::exit(1);
 }
 
-std::string Utf8(std::wstring_view text)
-{
-    if (text.empty())
-        return {};
-    const int size = static_cast<int>(text.size());
-    std::string bytes(
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, bytes.data(), static_cast<int>(bytes.size()),
-        nullptr, nullptr);
-    return bytes;
-}
-
-// Line breaks written so that one finding stays on one line.
-std::string Escaped(std::string_view text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else
-            out += c;
-    }
-    return out;
-}
-
 std::wstring Text(HWND window)
 {
-    DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 10000, &length))
+    auto text = WindowText(window);
+    if (!text)
         Fail("the installer does not answer");
-    std::wstring text(length + 1, L'\0');
-    DWORD_PTR copied = 0;
-    SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
-        SMTO_NORMAL, 10000, &copied);
-    text.resize(copied);
-    return text;
+    return *text;
 }
 
 std::wstring ClassOf(HWND window)
