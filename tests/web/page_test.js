@@ -372,8 +372,39 @@ const groups = {
         },
     },
 
-    // The page's looks: a phone's width, the dark preference, and a run cancelled.
+    // The page's looks: a phone's width, the dark preference; files dropped; a run cancelled.
     Page: {
+        async filesDroppedOnTheirFieldsAreChosen(context) {
+            const page = await openPage(context);
+            const seedBytes = figureBytes(14000, 1);
+            const figureBytesDropped = figureBytes(16000, 2);
+            const drop = async (caption, name, bytes) => {
+                const transfer = await page.evaluateHandle(([fileName, content]) => {
+                    const dropped = new DataTransfer();
+                    dropped.items.add(new File([new Uint8Array(content)], fileName));
+                    return dropped;
+                }, [name, [...bytes]]);
+                const field = page.getByLabel(`${caption} name`, { exact: true });
+                await field.dispatchEvent('dragover', { dataTransfer: transfer });
+                await field.dispatchEvent('drop', { dataTransfer: transfer });
+            };
+            await chooseFunction(page, 'Encode');
+            await drop('Seed File', 'seed.obj', seedBytes);
+            await drop('Figure File', 'robot.obj', figureBytesDropped);
+            // The difference file's field takes no drop in Encode: its name is the result's.
+            await drop('Difference File', 'other.pcf', Buffer.from('PCF'));
+            assert.equal(await page.getByLabel('Seed File name').inputValue(), 'seed.obj');
+            assert.equal(await page.getByLabel('Difference File name').inputValue(), 'robot.pcf');
+            assert.deepEqual(await convert(page), { notice: ConversionComplete, failure: '' });
+            const inPage = path.join(scratch, 'dropped.pcf');
+            await download(page, inPage);
+            const seed = scratchFile('seed.obj', seedBytes);
+            const figure = scratchFile('robot.obj', figureBytesDropped);
+            const byCli = path.join(scratch, 'dropped-cli.pcf');
+            cli('encode', '--code-page=1252', '-o', byCli, seed, figure);
+            assert.ok(fs.readFileSync(inPage).equals(fs.readFileSync(byCli)));
+        },
+
         async fitsAPhonesWidth(_context, browser) {
             const context = await browser.newContext({ viewport: { width: 360, height: 740 } });
             const page = await openPage(context);
