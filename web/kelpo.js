@@ -35,6 +35,8 @@
     let header = null; // the difference file's first bytes and what the engine read there
     let worker = null;
     let resultAddress = null;
+    // A page made by figure_page.py carries its difference file: only the seed is the user's.
+    const carried = typeof KelpoFigure !== 'undefined';
 
     const decoding = () => page.decode.checked;
     const codePage = () => Number(page.codePage.value);
@@ -66,7 +68,7 @@
     function update() {
         const decode = decoding();
         page.figureFile.disabled = decode || worker !== null;
-        page.differenceFile.disabled = !decode || worker !== null;
+        page.differenceFile.disabled = !decode || worker !== null || carried;
         page.seedFile.disabled = worker !== null;
         page.figureName.readOnly = !decode;
         page.differenceName.readOnly = decode;
@@ -224,6 +226,12 @@
         page.convert.focus();
     });
 
+    if (carried) {
+        page.decode.checked = true;
+        page.encode.disabled = page.decode.disabled = true;
+        const bytes = Uint8Array.from(atob(KelpoFigure.bytes), (c) => c.charCodeAt(0));
+        await choose('difference', new File([bytes], KelpoFigure.name));
+    }
     page.loading.hidden = true;
     document.body.dataset.ready = 'true';
     update();

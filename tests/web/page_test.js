@@ -405,6 +405,30 @@ const groups = {
             assert.ok(fs.readFileSync(inPage).equals(fs.readFileSync(byCli)));
         },
 
+        async aPageCarryingADifferenceFileAsksOnlyForTheSeed(context) {
+            const seed = scratchFile('Robot.obj', figureBytes(23000, 1));
+            const figure = scratchFile('figure.obj', figureBytes(26000, 2));
+            const difference = path.join(scratch, 'Robot dancing.pcf');
+            cli('encode', '-o', difference, seed, figure);
+            const carrying = path.join(scratch, 'carrying');
+            childProcess.execFileSync('python3', [path.join(__dirname, '..', '..', 'web',
+                'figure_page.py'), siteDir, difference, carrying]);
+            const page = await context.newPage();
+            await page.goto(url.pathToFileURL(path.join(carrying, 'index.html')).href);
+            await page.locator('body[data-ready=true]').waitFor();
+            assert.ok(await page.getByRole('radio', { name: 'Decode' }).isChecked());
+            assert.ok(await page.getByRole('radio', { name: 'Encode' }).isDisabled());
+            assert.ok(await page.getByLabel('Difference File', { exact: true }).isDisabled());
+            assert.equal(await page.getByLabel('Difference File name').inputValue(),
+                'Robot dancing.pcf');
+            assert.equal(await page.getByLabel('Original Seed File').inputValue(), 'Robot.obj');
+            await choose(page, 'Seed File', seed);
+            assert.deepEqual(await convert(page), { notice: ConversionComplete, failure: '' });
+            const rebuilt = path.join(scratch, 'rebuilt.obj');
+            assert.equal(await download(page, rebuilt), 'Robot dancing.obj');
+            assert.ok(rebuiltFigure(rebuilt, figure));
+        },
+
         async fitsAPhonesWidth(_context, browser) {
             const context = await browser.newContext({ viewport: { width: 360, height: 740 } });
             const page = await openPage(context);
