@@ -56,20 +56,19 @@ public:
 
     int Read(std::span<unsigned char> buffer) override
     {
-        int done = TakeBuffered(buffer);
-        if (done < static_cast<int>(buffer.size()))
-            done += ReadSlice(buffer.subspan(done));
+        int done = 0;
+        while (done < static_cast<int>(buffer.size())) {
+            if (BufferBegin == BufferEnd && !Refill())
+                break;
+            done += TakeBuffered(buffer.subspan(done));
+        }
         return done;
     }
 
     unsigned char ReadByte() override
     {
-        if (BufferBegin == BufferEnd) {
-            BufferBegin = 0;
-            BufferEnd = ReadSlice(Buffer);
-            if (BufferEnd == 0)
-                throw platform::TFailure(platform::ReadBeyondEndText, Name);
-        }
+        if (BufferBegin == BufferEnd && !Refill())
+            throw platform::TFailure(platform::ReadBeyondEndText, Name);
         return Buffer[BufferBegin++];
     }
 
@@ -77,7 +76,8 @@ public:
     void Close() override { }
 
 private:
-    static constexpr int BufferSize = 64 * 1024;
+    // Each slice the browser reads costs far more than its bytes: few large ones are fastest.
+    static constexpr int BufferSize = 8 * 1024 * 1024;
 
     int TakeBuffered(std::span<unsigned char> buffer)
     {
@@ -87,7 +87,14 @@ private:
         return static_cast<int>(count);
     }
 
-    // Straight from the file into the caller's bytes, never past the file's size.
+    bool Refill()
+    {
+        BufferBegin = 0;
+        BufferEnd = ReadSlice(Buffer);
+        return BufferEnd > 0;
+    }
+
+    // The next slice of the file, never past the file's size.
     int ReadSlice(std::span<unsigned char> buffer)
     {
         const int wanted = static_cast<int>(
