@@ -14,7 +14,7 @@
         codePage: $('code-page'),
         convert: $('convert'), cancel: $('cancel'), progress: $('progress'),
         notice: $('notice'), failure: $('failure'), result: $('result'), download: $('download'),
-        loading: $('loading'),
+        loading: $('loading'), form: $('kelpo'),
     };
 
     // The engine runs here for the names and headers, and in a worker for each conversion; both
@@ -96,19 +96,28 @@
             page.figureName.value = engine.figureNameFor(file.name);
     }
 
+    // Busy while a chosen file is read, so that assistive technology waits for what follows.
     async function choose(role, file) {
+        page.form.setAttribute('aria-busy', 'true');
         say('');
         dropResult();
         chosen[role] = file;
         page[role + 'Name'].value = file.name;
-        if (role === 'figure') {
-            const differenceName = engine.differenceNameFor(file.name);
-            if (differenceName !== '')
-                page.differenceName.value = differenceName;
-        } else if (role === 'difference') {
-            await readDifferenceFile(file);
+        try {
+            if (role === 'figure') {
+                const differenceName = engine.differenceNameFor(file.name);
+                if (differenceName !== '')
+                    page.differenceName.value = differenceName;
+            } else if (role === 'difference') {
+                await readDifferenceFile(file);
+            }
+        } catch (unreadable) {
+            // The browser could not read the file: it was moved or changed since its choice.
+            say('', unreadable.message);
+        } finally {
+            update();
+            page.form.setAttribute('aria-busy', 'false');
         }
-        update();
     }
 
     function clearPartners() {

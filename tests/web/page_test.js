@@ -78,8 +78,14 @@ async function chooseFunction(page, caption) {
     await page.getByRole('radio', { name: caption, exact: true }).check();
 }
 
+// The page marks itself busy from the file's choice until it has read what it needs of it.
 async function choose(page, caption, file) {
     await page.getByLabel(caption, { exact: true }).setInputFiles(file);
+    await settled(page);
+}
+
+async function settled(page) {
+    await page.locator('form[aria-busy=false]').waitFor();
 }
 
 // What the page tells once a run ends: its notice, and its failure.
@@ -322,6 +328,7 @@ const groups = {
                 const [chooser] = await Promise.all([page.waitForEvent('filechooser'),
                     page.keyboard.press('Space')]);
                 await chooser.setFiles(file);
+                await settled(page);
             };
             await tabTo('Encode');
             await page.keyboard.press('ArrowRight');
@@ -387,6 +394,7 @@ const groups = {
                 const field = page.getByLabel(`${caption} name`, { exact: true });
                 await field.dispatchEvent('dragover', { dataTransfer: transfer });
                 await field.dispatchEvent('drop', { dataTransfer: transfer });
+                await settled(page);
             };
             await chooseFunction(page, 'Encode');
             await drop('Seed File', 'seed.obj', seedBytes);
