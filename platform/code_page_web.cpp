@@ -10,6 +10,8 @@
 namespace platform {
 namespace {
 
+// JavaScript, which clang-format would take for C++.
+// clang-format off
 // The bytes decoded by the browser's TextDecoder for Windows' code page (windows-874 to
 // windows-1258, Shift_JIS for 932, GBK, EUC-KR as Windows extends it, Big5), refusing what the
 // code page does not define; a malloc'ed UTF-8 text, or null.
@@ -44,6 +46,7 @@ EM_JS(char*, KelpoBrowserLanguage, (), {
     stringToUTF8(language, copy, size);
     return copy;
 });
+// clang-format on
 
 struct TFree
 {

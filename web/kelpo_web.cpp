@@ -21,6 +21,8 @@
 
 namespace {
 
+// JavaScript, which clang-format would take for C++.
+// clang-format off
 // Reads up to `length` bytes of the worker's input `input` from `offset` into `bytes`; how many
 // it read, or -1 when the browser could no longer read the file (it changed since it was chosen).
 EM_JS(int, KelpoReadInput, (int input, double offset, unsigned char* bytes, int length), {
@@ -35,6 +37,7 @@ EM_JS(void, KelpoWriteResult, (const unsigned char* bytes, int length), {
 EM_JS(void, KelpoCommitResult, (), { Module.kelpoCommitResult(); });
 
 EM_JS(void, KelpoReportProgress, (int percent), { Module.kelpoReportProgress(percent); });
+// clang-format on
 
 // A file the browser handed over, read from its start in slices.
 class TBrowserFile final : public engine::TByteSource
@@ -239,8 +242,7 @@ struct TConversionResult
 
 // A run over the worker's inputs 0 (the seed) and 1 (the figure, or the difference file).
 TConversionResult Convert(bool decode, const std::string& seedName, double seedSize,
-    const std::string& partnerName, double partnerSize, const std::string& resultName,
-    int codePage)
+    const std::string& partnerName, double partnerSize, const std::string& resultName, int codePage)
 {
     engine::TRunRequest request;
     request.EncodeMode = !decode;

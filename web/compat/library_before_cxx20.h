@@ -14,11 +14,7 @@
 namespace std {
 
 template <typename T>
-    requires(!is_array_v<T>)
-unique_ptr<T> make_unique_for_overwrite()
-{
-    return unique_ptr<T>(new T);
-}
+requires(!is_array_v<T>) unique_ptr<T> make_unique_for_overwrite() { return unique_ptr<T>(new T); }
 
 namespace ranges {
 
@@ -54,7 +50,8 @@ template <typename Range, typename Compare = std::less<>, typename Projection = 
 constexpr void sort(Range&& range, Compare compare = {}, Projection projection = {})
 {
     std::sort(std::begin(range), std::end(range), [&](const auto& first, const auto& second) {
-        return std::invoke(compare, std::invoke(projection, first), std::invoke(projection, second));
+        return std::invoke(
+            compare, std::invoke(projection, first), std::invoke(projection, second));
     });
 }
 
