@@ -14,14 +14,16 @@ namespace {
 // clang-format off
 // The bytes decoded by the browser's TextDecoder for Windows' code page (windows-874 to
 // windows-1258, Shift_JIS for 932, GBK, EUC-KR as Windows extends it, Big5), refusing what the
-// code page does not define; a malloc'ed UTF-8 text, or null.
-EM_JS(char*, KelpoDecodeCodePage, (int codePage, const unsigned char* bytes, int length), {
+// code page does not define; a malloc'ed UTF-8 text of *textLength bytes, or null.
+EM_JS(char*, KelpoDecodeCodePage,
+    (int codePage, const unsigned char* bytes, int length, int* textLength), {
     const text = Module.kelpoDecode(codePage, HEAPU8.subarray(bytes, bytes + length));
     if (text === null)
         return 0;
     const size = lengthBytesUTF8(text) + 1;
     const copy = _malloc(size);
     stringToUTF8(text, copy, size);
+    HEAP32[textLength >> 2] = size - 1;
     return copy;
 });
 
@@ -57,11 +59,13 @@ struct TFree
 
 std::optional<std::string> SystemUtf8FromCodePage(int codePage, std::string_view bytes)
 {
+    int length = 0;
     const std::unique_ptr<char, TFree> text(KelpoDecodeCodePage(codePage,
-        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size())));
+        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()),
+        &length));
     if (!text)
         return std::nullopt;
-    return std::string(text.get());
+    return std::string(text.get(), length);
 }
 
 std::optional<std::string> SystemCodePageFromUtf8(int codePage, std::string_view text)
