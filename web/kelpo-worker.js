@@ -20,32 +20,38 @@ onmessage = async (event) => {
         parts = [];
         partsBytes = 0;
     };
-    const engine = await createKelpoEngine({
-        wasmBinary: engineBinary,
-        kelpoReadInput(input, offset, target) {
-            try {
-                const file = inputs[input];
-                const read = reader.readAsArrayBuffer(file.slice(offset, offset + target.length));
-                target.set(new Uint8Array(read));
-                return read.byteLength;
-            } catch (unreadable) {
-                return -1;
-            }
-        },
-        kelpoWriteResult(bytes) {
-            parts.push(bytes);
-            partsBytes += bytes.length;
-            if (partsBytes >= GatheredBytes)
+    let engine;
+    try {
+        engine = await createKelpoEngine({
+            wasmBinary: engineBinary,
+            kelpoReadInput(input, offset, target) {
+                try {
+                    const slice = inputs[input].slice(offset, offset + target.length);
+                    const read = reader.readAsArrayBuffer(slice);
+                    target.set(new Uint8Array(read));
+                    return read.byteLength;
+                } catch (unreadable) {
+                    return -1;
+                }
+            },
+            kelpoWriteResult(bytes) {
+                parts.push(bytes);
+                partsBytes += bytes.length;
+                if (partsBytes >= GatheredBytes)
+                    gather();
+            },
+            kelpoCommitResult() {
                 gather();
-        },
-        kelpoCommitResult() {
-            gather();
-            committed = true;
-        },
-        kelpoReportProgress(percent) {
-            postMessage({ progress: percent });
-        },
-    });
+                committed = true;
+            },
+            kelpoReportProgress(percent) {
+                postMessage({ progress: percent });
+            },
+        });
+    } catch (notStarted) {
+        postMessage({ outcome: 'Failed', message: String(notStarted), result: null });
+        return;
+    }
     const ended = engine.convert(decode, seed.name, seed.size, partner.name, partner.size,
         resultName, codePage);
     postMessage({
