@@ -41,6 +41,17 @@
     const decoding = () => page.decode.checked;
     const codePage = () => Number(page.codePage.value);
 
+    // The window's captions and hints, from its one description.
+    const texts = engine.controlTexts();
+    for (let i = 0; i < texts.size(); ++i) {
+        const control = texts.get(i);
+        for (const element of document.querySelectorAll(`[data-caption="${control.name}"]`))
+            element.textContent = control.caption;
+        for (const element of document.querySelectorAll(`[data-hint="${control.name}"]`))
+            element.textContent = control.hint;
+    }
+    texts.delete();
+
     const codePages = engine.codePages();
     for (let i = 0; i < codePages.size(); ++i) {
         const number = codePages.get(i);

@@ -5,6 +5,7 @@
 #include "engine/conversion.h"
 #include "engine/pcf_format.h"
 #include "form/dialogs.h"
+#include "form/window_description.h"
 #include "names/partner_names.h"
 #include "names/seed_name.h"
 #include "platform/code_page.h"
@@ -222,6 +223,24 @@ std::string FigureNameFor(const std::string& differenceName)
     return names::FigureNameFor(differenceName);
 }
 
+// A control of the window as the page names it: by the window's name for it, with its caption
+// and the hint it shows.
+struct TControlText
+{
+    std::string Name;
+    std::string Caption;
+    std::string Hint;
+};
+
+std::vector<TControlText> ControlTexts()
+{
+    std::vector<TControlText> texts;
+    for (const form::TControlDescription& control : form::Controls)
+        texts.push_back({ std::string(control.Name), std::string(control.Caption),
+            std::string(form::ShownHint(control.Control)) });
+    return texts;
+}
+
 int UserCodePage(const std::string& languageTag)
 {
     return platform::AnsiCodePageOfLanguageTag(languageTag);
@@ -282,7 +301,13 @@ EMSCRIPTEN_BINDINGS(kelpo)
     value_object<TConversionResult>("ConversionResult")
         .field("outcome", &TConversionResult::Outcome)
         .field("message", &TConversionResult::Message);
+    value_object<TControlText>("ControlText")
+        .field("name", &TControlText::Name)
+        .field("caption", &TControlText::Caption)
+        .field("hint", &TControlText::Hint);
     register_vector<int>("IntList");
+    register_vector<TControlText>("ControlTextList");
+    function("controlTexts", &ControlTexts);
     function("readHeader", &ReadHeader);
     function("differenceNameFor", &DifferenceNameFor);
     function("figureNameFor", &FigureNameFor);
