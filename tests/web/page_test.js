@@ -35,6 +35,14 @@ function scratchFile(name, bytes) {
     return file;
 }
 
+// A file of zeros that takes no room on the disk.
+function sparseFile(name, length) {
+    const file = path.join(scratch, name);
+    fs.closeSync(fs.openSync(file, 'w'));
+    fs.truncateSync(file, length);
+    return file;
+}
+
 // Figure-like printable bytes from tests/support/figures.py, different for every salt.
 function figureBytes(length, salt) {
     return childProcess.execFileSync('python3', ['-c',
@@ -288,6 +296,8 @@ const groups = {
                 { label: 'a difference out of range', decode: false,
                     partner: scratchFile('far.obj', Buffer.alloc(100, 0xff)),
                     seedBytes: Buffer.alloc(100, 0x00), failure: 'Range check error.' },
+                { label: 'a figure beyond the 32-bit range', decode: false,
+                    partner: sparseFile('huge.obj', 2 ** 31), failure: 'Range check error.' },
             ];
             for (const c of cases) {
                 await page.reload();
@@ -466,12 +476,8 @@ const groups = {
             const page = await openPage(context);
             // Large enough that the run is still going when Cancel is pressed.
             const large = 400 * 1024 * 1024;
-            const seed = path.join(scratch, 'large-seed.obj');
-            const figure = path.join(scratch, 'large-robot.obj');
-            for (const file of [seed, figure]) {
-                fs.closeSync(fs.openSync(file, 'w'));
-                fs.truncateSync(file, large);
-            }
+            const seed = sparseFile('large-seed.obj', large);
+            const figure = sparseFile('large-robot.obj', large);
             await chooseFunction(page, 'Encode');
             await choose(page, 'Seed File', seed);
             await choose(page, 'Figure File', figure);
