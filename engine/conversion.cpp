@@ -52,7 +52,7 @@ std::span<unsigned char> BytesOf(TBlock* blocks, int count)
 // Reads up to `count` blocks and fills the rest of them with PadByte; returns how many bytes the
 // input gave. A read comes up short only at the input's end, so only the last block that holds
 // data can be short, and those after it hold padding only.
-int ReadPaddedBlocks(platform::TInputFile& input, TBlock* blocks, int count)
+int ReadPaddedBlocks(TByteSource& input, TBlock* blocks, int count)
 {
     const auto bytes = BytesOf(blocks, count);
     const int read = input.Read(bytes);
@@ -140,6 +140,70 @@ void CheckOutput(const TRunRequest& request)
 
 namespace {
 
+// The blocks of both inputs combined into the result, once the seed is accepted and the run's
+// files are open; a Decode whose header was read already is given its block count.
+TRunOutcome ConvertBytes(const TRunRequest& request, const std::string& seedName,
+    std::optional<int> recordedBlocks, TRunProgress& progress, TRunStreams streams)
+{
+    const bool decode = request.DecodeMode;
+    const TRunFiles files = FilesOf(request);
+    const std::string& partnerPath = files.PartnerPath;
+
+    const int sizeA = streams.Seed.Size();
+    const int sizeB = streams.Partner.Size();
+    const int blocksA = BlocksOf(sizeA);
+    const int blocksB = BlocksOf(sizeB);
+    int runBlocks = sizeB > sizeA ? blocksB : blocksA;
+
+    if (!decode && request.EncodeMode) {
+        // Decode could not read a difference file beyond the 32-bit range.
+        if (std::max<std::int64_t>(sizeA, sizeB) + PcfHeaderLength(seedName) > INT32_MAX)
+            throw platform::TFailure(platform::RangeCheckErrorText, files.ResultPath);
+        // The header counts the figure's blocks only; when the seed is longer, the data
+        // section still covers all of the seed's blocks.
+        WritePcfHeader(streams.Result, blocksB, seedName);
+    }
+    if (decode && recordedBlocks) {
+        runBlocks = *recordedBlocks;
+    } else if (decode) {
+        const auto header = ReadPcfHeader(streams.Partner);
+        if (!header)
+            return TRunOutcome::NotADifferenceFile;
+        runBlocks = header->BlockCount;
+    }
+
+    // The blocks are read a buffer at a time, then checked and combined one by one, in order: of
+    // a cut difference file and a range error the earlier block's is reported, and within one
+    // block the cut file.
+    const auto buffers = std::make_unique_for_overwrite<TRunBuffers>();
+    for (int first = 1; first <= runBlocks; first += BufferBlocks) {
+        const int blocks = std::min(BufferBlocks, runBlocks - first + 1);
+        const int countA = ReadPaddedBlocks(streams.Seed, buffers->Seed, blocks);
+        const int countB = ReadPaddedBlocks(streams.Partner, buffers->Partner, blocks);
+        int length = 0;
+        for (int i = 0; i < blocks; ++i) {
+            const int k = first + i;
+            const int nA = BytesInBlock(countA, i);
+            const int nB = BytesInBlock(countB, i);
+            if (decode)
+                CheckDifferenceBlock(nB, k, runBlocks, partnerPath);
+            if (!CombineBlock(*buffers, i))
+                throw platform::TFailure(platform::RangeCheckErrorText, partnerPath);
+            length += std::max(nA, nB);
+            progress.ShowProgress(true);
+            progress.SetProgress(k * 100 / runBlocks);
+        }
+        streams.Result.Write(BytesOf(buffers->Result, blocks).first(length));
+    }
+
+    progress.ShowProgress(false);
+    progress.WritingToDisk();
+    streams.Seed.Close();
+    streams.Partner.Close();
+    streams.Result.Commit();
+    return TRunOutcome::Completed;
+}
+
 // The run of both directions; a Decode given its difference file already open reads it there.
 TRunOutcome Convert(const TRunRequest& request, std::optional<TDifferenceFile> opened,
     TRunProgress& progress, TOpenFiles open)
@@ -170,59 +234,13 @@ TRunOutcome Convert(const TRunRequest& request, std::optional<TDifferenceFile> o
         ? std::move(*open.Result)
         : platform::TOutputFile::Create(files.ResultPath, request.ExistingOutput);
 
-    const int sizeA = seedInput.Size();
-    const int sizeB = partnerInput.Size();
-    const int blocksA = BlocksOf(sizeA);
-    const int blocksB = BlocksOf(sizeB);
-    int runBlocks = sizeB > sizeA ? blocksB : blocksA;
-
-    if (!decode && request.EncodeMode) {
-        // Decode could not read a difference file beyond the 32-bit range.
-        if (std::max<std::int64_t>(sizeA, sizeB) + PcfHeaderLength(seedName) > INT32_MAX)
-            throw platform::TFailure(platform::RangeCheckErrorText, files.ResultPath);
-        // The header counts the figure's blocks only; when the seed is longer, the data
-        // section still covers all of the seed's blocks.
-        WritePcfHeader(resultOutput, blocksB, seedName);
-    }
-    if (decode && opened) {
-        runBlocks = opened->Header.BlockCount;
-    } else if (decode) {
-        const auto header = ReadPcfHeader(partnerInput);
-        if (!header)
-            return TRunOutcome::NotADifferenceFile;
-        runBlocks = header->BlockCount;
-    }
-
-    // The blocks are read a buffer at a time, then checked and combined one by one, in order: of
-    // a cut difference file and a range error the earlier block's is reported, and within one
-    // block the cut file.
-    const auto buffers = std::make_unique_for_overwrite<TRunBuffers>();
-    for (int first = 1; first <= runBlocks; first += BufferBlocks) {
-        const int blocks = std::min(BufferBlocks, runBlocks - first + 1);
-        const int countA = ReadPaddedBlocks(seedInput, buffers->Seed, blocks);
-        const int countB = ReadPaddedBlocks(partnerInput, buffers->Partner, blocks);
-        int length = 0;
-        for (int i = 0; i < blocks; ++i) {
-            const int k = first + i;
-            const int nA = BytesInBlock(countA, i);
-            const int nB = BytesInBlock(countB, i);
-            if (decode)
-                CheckDifferenceBlock(nB, k, runBlocks, partnerPath);
-            if (!CombineBlock(*buffers, i))
-                throw platform::TFailure(platform::RangeCheckErrorText, partnerPath);
-            length += std::max(nA, nB);
-            progress.ShowProgress(true);
-            progress.SetProgress(k * 100 / runBlocks);
-        }
-        resultOutput.Write(BytesOf(buffers->Result, blocks).first(length));
-    }
-
-    progress.ShowProgress(false);
-    progress.WritingToDisk();
-    seedInput.Close();
-    partnerInput.Close();
-    resultOutput.Commit();
-    return TRunOutcome::Completed;
+    TFileSource seed(seedInput);
+    TFileSource partner(partnerInput);
+    TFileSink result(resultOutput);
+    std::optional<int> recordedBlocks;
+    if (opened)
+        recordedBlocks = opened->Header.BlockCount;
+    return ConvertBytes(request, seedName, recordedBlocks, progress, { seed, partner, result });
 }
 
 } // namespace
@@ -236,6 +254,26 @@ TRunOutcome RunDecode(
     const TRunRequest& request, TDifferenceFile difference, TRunProgress& progress, TOpenFiles open)
 {
     return Convert(request, std::move(difference), progress, std::move(open));
+}
+
+TRunOutcome RunStreamConversion(
+    const TRunRequest& request, TRunProgress& progress, TRunStreams streams)
+{
+    std::optional<int> recordedBlocks;
+    if (request.DecodeMode) {
+        const auto header = ReadPcfHeader(streams.Partner);
+        if (!header)
+            return TRunOutcome::NotADifferenceFile;
+        if (!names::SeedNameMatches(SeedNameOf(request), header->SeedName))
+            return TRunOutcome::WrongSeed;
+        recordedBlocks = header->BlockCount;
+    }
+    progress.ConversionBegins();
+    const std::string seedName = names::RecordedSeedName(
+        SeedNameOf(request), request.SeedNameCodePage.value_or(platform::UserAnsiCodePage()));
+    if (!request.DecodeMode && seedName.find(static_cast<char>(PcfLineEnd)) != std::string::npos)
+        throw platform::TFailure(platform::InvalidFilenameText, request.SeedFile);
+    return ConvertBytes(request, seedName, recordedBlocks, progress, streams);
 }
 
 } // namespace engine

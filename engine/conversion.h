@@ -1,6 +1,7 @@
 // One Encode or Decode run over three files.
 #pragma once
 
+#include "engine/byte_stream.h"
 #include "engine/pcf_format.h"
 #include "platform/file.h"
 
@@ -86,5 +87,22 @@ TRunOutcome RunConversion(const TRunRequest& request, TRunProgress& progress, TO
 // header records, and the data is read through the same open. Otherwise as RunConversion.
 TRunOutcome RunDecode(const TRunRequest& request, TDifferenceFile difference,
     TRunProgress& progress, TOpenFiles open = {});
+
+// A run's inputs and output held by the caller, for a front end whose files are none of the file
+// layer's: a browser's.
+struct TRunStreams
+{
+    TByteSource& Seed;
+    TByteSource& Partner; // the figure, or the difference file
+    TByteSink& Result;
+};
+
+// Encode or Decode over the caller's streams, as RunConversion: the request's file names only
+// name the files, the seed's for the name recorded or checked, the others in failures. Decode
+// reads the header from the partner stream first (NotADifferenceFile), then checks the seed's
+// name against the one recorded there (WrongSeed). The result is committed only when the run
+// succeeds.
+TRunOutcome RunStreamConversion(
+    const TRunRequest& request, TRunProgress& progress, TRunStreams streams);
 
 } // namespace engine

@@ -3,6 +3,8 @@
 
 #include "platform/failure.h"
 
+#include <vector>
+
 namespace engine {
 namespace {
 
@@ -14,29 +16,42 @@ void RefuseUnreadableSize(const platform::TInputFile& difference)
 
 } // namespace
 
-void WritePcfHeader(platform::TOutputFile& output, int blockCount, std::string_view seedName)
+void WritePcfHeader(TByteSink& output, int blockCount, std::string_view seedName)
 {
     if (blockCount < 0 || blockCount / 1000 > 255)
-        throw platform::TFailure(platform::RangeCheckErrorText, output.Path());
+        throw platform::TFailure(platform::RangeCheckErrorText, output.Name());
 
-    for (const char c : PcfSignature)
-        output.WriteByte(static_cast<unsigned char>(c));
+    std::vector<unsigned char> header;
+    header.reserve(PcfHeaderLength(seedName));
+    header.insert(header.end(), PcfSignature.begin(), PcfSignature.end());
     // Raw values, not digits: only the thousands may exceed 9.
-    output.WriteByte(static_cast<unsigned char>(blockCount / 1000));
-    output.WriteByte(static_cast<unsigned char>(blockCount / 100 % 10));
-    output.WriteByte(static_cast<unsigned char>(blockCount / 10 % 10));
-    output.WriteByte(static_cast<unsigned char>(blockCount % 10));
-    for (const char c : PcfDescription)
-        output.WriteByte(static_cast<unsigned char>(c));
-    output.WriteByte(PcfLineEnd);
-    for (const char c : seedName)
-        output.WriteByte(static_cast<unsigned char>(c));
-    output.WriteByte(PcfLineEnd);
-    output.WriteByte(PcfEndMark);
+    header.push_back(static_cast<unsigned char>(blockCount / 1000));
+    header.push_back(static_cast<unsigned char>(blockCount / 100 % 10));
+    header.push_back(static_cast<unsigned char>(blockCount / 10 % 10));
+    header.push_back(static_cast<unsigned char>(blockCount % 10));
+    header.insert(header.end(), PcfDescription.begin(), PcfDescription.end());
+    header.push_back(PcfLineEnd);
+    header.insert(header.end(), seedName.begin(), seedName.end());
+    header.push_back(PcfLineEnd);
+    header.push_back(PcfEndMark);
+    output.Write(header);
+}
+
+void WritePcfHeader(platform::TOutputFile& output, int blockCount, std::string_view seedName)
+{
+    TFileSink sink(output);
+    WritePcfHeader(sink, blockCount, seedName);
 }
 
 std::optional<TPcfHeader> ReadPcfHeader(
     platform::TInputFile& input, const std::function<void(const std::string&)>& seedNameRead)
+{
+    TFileSource source(input);
+    return ReadPcfHeader(source, seedNameRead);
+}
+
+std::optional<TPcfHeader> ReadPcfHeader(
+    TByteSource& input, const std::function<void(const std::string&)>& seedNameRead)
 {
     // All six signature bytes are read even after a mismatch, so a short file fails the same
     // way whatever its first bytes are.

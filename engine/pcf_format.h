@@ -1,6 +1,7 @@
 // The PCF difference file's header: signature, block count, description and seed name.
 #pragma once
 
+#include "engine/byte_stream.h"
 #include "platform/file.h"
 
 #include <functional>
@@ -36,6 +37,7 @@ constexpr int PcfHeaderLength(std::string_view seedName)
 
 // Appends the header. A block count whose thousands do not fit a byte fails with
 // "Range check error".
+void WritePcfHeader(TByteSink& output, int blockCount, std::string_view seedName);
 void WritePcfHeader(platform::TOutputFile& output, int blockCount, std::string_view seedName);
 
 // Reads the header from the start of the input and leaves the input at the first data byte;
@@ -43,6 +45,8 @@ void WritePcfHeader(platform::TOutputFile& output, int blockCount, std::string_v
 // seedNameRead, when given, receives the seed name as soon as its line is read, before the end
 // mark. Any read past the end of the file fails with "Read beyond end of file", also before a
 // verdict on the signature.
+std::optional<TPcfHeader> ReadPcfHeader(
+    TByteSource& input, const std::function<void(const std::string&)>& seedNameRead = {});
 std::optional<TPcfHeader> ReadPcfHeader(
     platform::TInputFile& input, const std::function<void(const std::string&)>& seedNameRead = {});
 

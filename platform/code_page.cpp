@@ -5,6 +5,8 @@
 #include "platform/code_page_system.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 
 namespace platform {
 namespace {
@@ -117,6 +119,45 @@ int AnsiCodePageOfLocale(std::string_view localeName)
     const auto found
         = std::ranges::find(LanguageCodePages, locale.Language, &TLanguageCodePage::Language);
     return found == std::end(LanguageCodePages) ? Windows1252 : found->CodePage;
+}
+
+int AnsiCodePageOfLanguageTag(std::string_view tag)
+{
+    std::string language;
+    std::string territory;
+    std::string script;
+    for (std::size_t at = 0, part = 0; at <= tag.size(); ++part) {
+        const std::size_t end = std::min(tag.find_first_of("-_", at), tag.size());
+        std::string subtag(tag.substr(at, end - at));
+        at = end + 1;
+        if (part == 0)
+            language = subtag;
+        else if (subtag.size() == 4 && script.empty() && territory.empty())
+            script = subtag;
+        else if ((subtag.size() == 2 || subtag.size() == 3) && territory.empty())
+            territory = subtag;
+    }
+    const auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    };
+    const auto upper = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+            [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        return text;
+    };
+    language = lower(language);
+    territory = upper(territory);
+    script = lower(script);
+    if (language == "zh" && territory.empty() && script == "hant")
+        territory = "TW";
+    std::string localeName = language;
+    if (!territory.empty())
+        localeName += "_" + territory;
+    if (script == "latn")
+        localeName += "@latin";
+    return AnsiCodePageOfLocale(localeName);
 }
 
 std::optional<std::string> Utf8FromCodePage(int codePage, std::string_view bytes)

@@ -30,6 +30,11 @@ int UserAnsiCodePage();
 // "C", "POSIX", an empty name and every language without a code page of its own.
 int AnsiCodePageOfLocale(std::string_view localeName);
 
+// The same for a language as browsers tag it, BCP 47's language-Script-REGION ("ru-RU",
+// "sr-Latn-RS", "zh-Hant"): Traditional Chinese script counts as written in Taiwan, Serbian in
+// Latin script as "sr@latin".
+int AnsiCodePageOfLanguageTag(std::string_view tag);
+
 // The bytes read in the code page, as UTF-8 text; nothing when they hold a sequence the code page
 // does not define. A control character U+0080 to U+009F or a private-use character counts as no
 // definition: Windows reads bytes that have no character of their own as those (0x81 in

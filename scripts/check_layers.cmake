@@ -3,7 +3,7 @@
 #
 # Each folder of a layer includes the project's headers only of the layers below it:
 #
-#   ui, win32 -> form -> engine -> names -> platform        cli -> engine
+#   ui, win32, web -> form -> engine -> names -> platform        cli -> engine
 #
 # Qt is for ui/ only (and the tests and benchmarks of ui/: tests/ui/, bench/ui/), and from form/
 # down the headers of the Windows API only in files of their own, named *_win32. Folders of no
@@ -22,8 +22,9 @@ set(may_include_engine engine names platform)
 set(may_include_form form engine names platform)
 set(may_include_ui ui form engine names platform)
 set(may_include_win32 win32 form engine names platform)
+set(may_include_web web form engine names platform)
 set(may_include_cli cli engine names platform)
-set(layers platform names engine form ui win32 cli)
+set(layers platform names engine form ui win32 web cli)
 set(below_the_windows platform names engine form)
 
 set(include_line "^[ \t]*#[ \t]*include[ \t]*")

@@ -807,3 +807,110 @@ TEST_F(ConversionTest, RunKilledOrStoppedByTheFileSizeLimitLeavesNothing)
 }
 
 #endif
+
+namespace {
+
+// Bytes in memory as a run's input, as a front end without files (the web page) gives them.
+class TMemorySource final : public engine::TByteSource
+{
+public:
+    explicit TMemorySource(std::string bytes)
+        : Bytes(std::move(bytes))
+    { }
+    std::int32_t Size() const override { return static_cast<std::int32_t>(Bytes.size()); }
+    int Read(std::span<unsigned char> buffer) override
+    {
+        const std::size_t count = std::min(buffer.size(), Bytes.size() - At);
+        std::copy_n(Bytes.begin() + static_cast<std::ptrdiff_t>(At), count, buffer.begin());
+        At += count;
+        return static_cast<int>(count);
+    }
+    unsigned char ReadByte() override
+    {
+        if (At == Bytes.size())
+            throw platform::TFailure(platform::ReadBeyondEndText, "memory");
+        return static_cast<unsigned char>(Bytes[At++]);
+    }
+    void Close() override { }
+
+private:
+    std::string Bytes;
+    std::size_t At = 0;
+};
+
+class TMemorySink final : public engine::TByteSink
+{
+public:
+    const std::string& Name() const override { return SinkName; }
+    void Write(std::span<const unsigned char> bytes) override
+    {
+        Bytes.append(bytes.begin(), bytes.end());
+    }
+    void Commit() override { Committed = true; }
+
+    std::string SinkName = "result";
+    std::string Bytes;
+    bool Committed = false;
+};
+
+} // namespace
+
+TEST_F(ConversionTest, StreamsOfTheCallerGiveTheBytesFilesGive)
+{
+    const std::pair<std::size_t, std::size_t> lengths[] = { { 30000, 25000 }, { 5000, 27345 },
+        { 0, 7000 }, { 5000, 0 }, { Buffer + 1, 3 * Buffer } };
+    for (const auto& [seedLength, figureLength] : lengths) {
+        SCOPED_TRACE(std::to_string(seedLength) + " and " + std::to_string(figureLength));
+        const std::string seed = Text(seedLength, 3);
+        const std::string figure = Text(figureLength, 4);
+        auto encode = EncodeRequest(seed, figure);
+        encode.SeedNameCodePage = 1252;
+        engine::RunConversion(encode, Progress);
+        const std::string difference = TTempDir::Read(encode.DiffFile);
+
+        TMemorySource seedStream(seed), figureStream(figure);
+        TMemorySink encoded;
+        EXPECT_EQ(
+            engine::RunStreamConversion(encode, Progress, { seedStream, figureStream, encoded }),
+            engine::TRunOutcome::Completed);
+        EXPECT_TRUE(encoded.Committed);
+        EXPECT_EQ(Mismatch(encoded.Bytes, difference), "none");
+
+        engine::RunConversion(DecodeRequest(encode.DiffFile), Progress);
+        TMemorySource seedAgain(seed), differenceStream(difference);
+        TMemorySink decoded;
+        EXPECT_EQ(engine::RunStreamConversion(DecodeRequest(encode.DiffFile), Progress,
+                      { seedAgain, differenceStream, decoded }),
+            engine::TRunOutcome::Completed);
+        EXPECT_EQ(Mismatch(decoded.Bytes, TTempDir::Read(Scratch.Path("rebuilt.obj"))), "none");
+    }
+}
+
+TEST_F(ConversionTest, StreamDecodeJudgesTheHeaderItReadsAndCommitsOnlyAComplete)
+{
+    const std::string seed = Text(25000, 5);
+    const auto encode = EncodeRequest(seed, Text(26000, 6));
+    engine::RunConversion(encode, Progress);
+    const std::string difference = TTempDir::Read(encode.DiffFile);
+    const auto decode = [&](const std::string& seedName, const std::string& differenceBytes,
+                            TMemorySink& result) {
+        auto request = DecodeRequest(encode.DiffFile);
+        request.SeedFile = Scratch.Path(seedName);
+        request.Originalseed = "not what the header records";
+        TMemorySource seedStream(seed), differenceStream(differenceBytes);
+        return engine::RunStreamConversion(
+            request, Progress, { seedStream, differenceStream, result });
+    };
+
+    TMemorySink wrongSeed, notADifference, cut;
+    EXPECT_EQ(decode("other.obj", difference, wrongSeed), engine::TRunOutcome::WrongSeed);
+    EXPECT_EQ(decode("seed.obj", seed, notADifference), engine::TRunOutcome::NotADifferenceFile);
+    try {
+        decode("seed.obj", difference.substr(0, difference.size() - 6000), cut);
+        ADD_FAILURE() << "a cut difference file was decoded";
+    } catch (const platform::TFailure& failure) {
+        EXPECT_STREQ(failure.what(), platform::ReadBeyondEndText);
+    }
+    for (const TMemorySink* result : { &wrongSeed, &notADifference, &cut })
+        EXPECT_FALSE(result->Committed);
+}

@@ -137,6 +137,37 @@ TEST(CodePage, LocaleNamesGiveTheCodePageOfTheirLanguage)
     }
 }
 
+TEST(CodePage, OfABrowsersLanguageTagAsOfTheLocaleOfThatLanguage)
+{
+    const struct
+    {
+        const char* Tag;
+        int CodePage;
+    } cases[] = {
+        { "ru-RU", 1251 },
+        { "ru", 1251 },
+        { "en-US", 1252 },
+        { "", 1252 },
+        { "ja", 932 },
+        { "zh-CN", 936 },
+        { "zh-TW", 950 },
+        { "zh-Hant", 950 },
+        { "zh-Hant-HK", 950 },
+        { "zh-Hans-HK", 950 },
+        { "zh-Hans", 936 },
+        { "sr-Latn-RS", 1250 },
+        { "sr-Cyrl-RS", 1251 },
+        { "PL-pl", 1250 },
+        { "es-419", 1252 },
+        { "el_GR", 1253 },
+        { "vi-VN", 1258 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Tag);
+        EXPECT_EQ(platform::AnsiCodePageOfLanguageTag(c.Tag), c.CodePage);
+    }
+}
+
 TEST(CodePage, TheFourteenAnsiCodePagesAndNoOthers)
 {
     for (const int codePage : platform::AnsiCodePages)
