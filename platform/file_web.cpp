@@ -8,7 +8,11 @@ namespace platform {
 
 bool RegularFileExists(const std::string&) { return false; }
 
+std::optional<TFileState> RegularFileState(const std::string&) { return std::nullopt; }
+
 bool SameExistingFile(const std::string&, const std::string&) { return false; }
+
+std::string PathAsOpened(const std::string& path) { return path; }
 
 TInputFile TInputFile::Open(const std::string& path) { throw TFailure(FileNotFoundText, path); }
 
