@@ -149,6 +149,14 @@ class TKelpo:
     def click(self, name):
         self.drive("click", name)
 
+    def encode_with(self, seed, figure):
+        """Encode picked, the seed and the figure chosen through their dialogs, as a user does."""
+        self.click("EncodeItem")
+        self.click("SeedButton")
+        self.open(seed)
+        self.click("TransferButton")
+        self.open(figure)
+
     def box(self, answer):
         """The message box that is up, answered."""
         return self.findings("box", answer)

@@ -188,11 +188,8 @@ class WindowUnderWine(unittest.TestCase):
 
     def test_convert_asks_again_about_a_file_put_at_the_output_name_since(self):
         kelpo = self.start()
-        kelpo.click("EncodeItem")
-        kelpo.click("SeedButton")
-        kelpo.open(windows_path(self.path("seed.obj")))
-        kelpo.click("TransferButton")
-        kelpo.open(windows_path(self.path("figure.obj")))
+        kelpo.encode_with(windows_path(self.path("seed.obj")),
+                          windows_path(self.path("figure.obj")))
         # No question: figure.pcf does not exist yet. Another program writes it now.
         with open(self.path("figure.pcf"), "wb") as other:
             other.write(b"another program's file")
@@ -307,11 +304,7 @@ class WindowUnderWine(unittest.TestCase):
         subprocess.run([LINUX_CLI, "encode", seed, figure, "-o", "expected.pcf"],
                        cwd=self.expected, check=True, timeout=60)
         kelpo = self.start()
-        kelpo.click("EncodeItem")
-        kelpo.click("SeedButton")
-        kelpo.open(windows_path(self.path(seed)))
-        kelpo.click("TransferButton")
-        kelpo.open(windows_path(self.path(figure)))
+        kelpo.encode_with(windows_path(self.path(seed)), windows_path(self.path(figure)))
         difference = "R\u00f6bot-\u4e2d.pcf"
         self.assertEqual(kelpo.state()["DiffFile"]["text"], windows_path(self.path(difference)))
         kelpo.click("ConvertButton")
@@ -335,11 +328,8 @@ class WindowUnderWine(unittest.TestCase):
         shutil.copy(os.path.join(self.expected, "figure.pcf"), self.folder)
         kept = self.read("figure.pcf")
         kelpo = self.start()
-        kelpo.click("EncodeItem")
-        kelpo.click("SeedButton")
-        kelpo.open(windows_path(self.path("absent.obj")))
-        kelpo.click("TransferButton")
-        kelpo.open(windows_path(self.path("figure.obj")))
+        kelpo.encode_with(windows_path(self.path("absent.obj")),
+                          windows_path(self.path("figure.obj")))
         # figure.pcf exists: Yes keeps the name.
         self.assertEqual(kelpo.box("Yes")["Caption"], "Warning")
         kelpo.click("ConvertButton")
@@ -355,11 +345,8 @@ class WindowUnderWine(unittest.TestCase):
     def test_a_device_name_chosen_is_refused_and_nothing_is_written(self):
         before = sorted(os.listdir(self.folder))
         kelpo = self.start()
-        kelpo.click("EncodeItem")
-        kelpo.click("SeedButton")
-        kelpo.open(windows_path(self.path("COM\u00b9.obj")))
-        kelpo.click("TransferButton")
-        kelpo.open(windows_path(self.path("figure.obj")))
+        kelpo.encode_with(windows_path(self.path("COM\u00b9.obj")),
+                          windows_path(self.path("figure.obj")))
         kelpo.click("ConvertButton")
         self.assertEqual(kelpo.box("OK")["Text"], "File access denied.")
 
@@ -374,11 +361,8 @@ class WindowUnderWine(unittest.TestCase):
 
     def test_a_name_chosen_with_a_dot_or_space_at_its_end_is_the_file_windows_opens(self):
         kelpo = self.start()
-        kelpo.click("EncodeItem")
-        kelpo.click("SeedButton")
-        kelpo.open(windows_path(self.path("seed.obj.")))
-        kelpo.click("TransferButton")
-        kelpo.open(windows_path(self.path("figure.obj ")))
+        kelpo.encode_with(windows_path(self.path("seed.obj.")),
+                          windows_path(self.path("figure.obj ")))
         self.assertEqual(kelpo.state()["DiffFile"]["text"], windows_path(self.path("figure.pcf")))
         kelpo.click("ConvertButton")
         self.assertEqual(kelpo.box("OK")["Text"], "Conversion Complete")
