@@ -103,7 +103,9 @@ class TRegistry:
         # reg writes to a pipe in the OEM code page, as cmd reads a script.
         lines = done.stdout.decode("cp437").splitlines()
         if lines.count("::") != len(keys):
-            raise AssertionError(f"reg query: {done.stderr.decode(errors='replace').strip()}")
+            raise AssertionError(f"reg query: exit code {done.returncode}, "
+                                 f"output {done.stdout[:300]!r}, "
+                                 f"errors {done.stderr.decode(errors='replace').strip()!r}")
         self.keys, current = {}, None
         for line in lines:
             if line.startswith("HKEY_"):
