@@ -31,9 +31,9 @@
 // Each command waits for what it needs (the window, a box, a dialog) and, after acting, until
 // the window has handled the action, so that the next command sees its outcome.
 #include "form/window_description.h"
+#include "helper_text.h"
 #include "win32/control_windows.h"
 #include "win32/resource.h"
-#include "helper_text.h"
 
 #include <windows.h>
 
@@ -47,6 +47,12 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+[[noreturn]] void Fail(const char* what)
+{
+    std::fprintf(stderr, "drive_window: %s\n", what);
+    std::exit(1);
+}
 
 namespace {
 
@@ -62,19 +68,7 @@ constexpr int FileNameEdit = 0x480;
 constexpr int BoxText = 0xFFFF;
 constexpr int ImageScales[] = { KELPO_IMAGE_SCALES };
 
-[[noreturn]] void Fail(const char* what)
-{
-    std::fprintf(stderr, "drive_window: %s\n", what);
-    std::exit(1);
-}
-
-std::wstring WideText(HWND window)
-{
-    auto text = WindowText(window);
-    if (!text)
-        Fail("the window does not answer");
-    return *text;
-}
+std::wstring WideText(HWND window) { return TextOrFail(window, "the window does not answer"); }
 
 std::string Text(HWND window) { return Escaped(Utf8(WideText(window))); }
 

@@ -61,6 +61,9 @@ inline std::string Escaped(std::string_view text)
     return out;
 }
 
+// Ends the helper, saying why on standard error, with its own name: each helper has one.
+[[noreturn]] void Fail(const char* what);
+
 // The window's text, asked of the program that owns it; nothing when it does not answer.
 inline std::optional<std::wstring> WindowText(HWND window)
 {
@@ -73,4 +76,13 @@ inline std::optional<std::wstring> WindowText(HWND window)
         SMTO_NORMAL, 10000, &copied);
     text.resize(copied);
     return text;
+}
+
+// The window's text, or the end of the helper, saying what did not answer.
+inline std::wstring TextOrFail(HWND window, const char* what)
+{
+    auto text = WindowText(window);
+    if (!text)
+        Fail(what);
+    return *text;
 }

@@ -35,24 +35,18 @@
 #include <thread>
 #include <vector>
 
-namespace {
-
-constexpr auto Patience = std::chrono::seconds(60);
-constexpr int NextButton = 1;
-
 [[noreturn]] void Fail(const char* what)
 {
     std::fprintf(stderr, "read_installer: %s\n", what);
     std::exit(1);
 }
 
-std::wstring Text(HWND window)
-{
-    auto text = WindowText(window);
-    if (!text)
-        Fail("the installer does not answer");
-    return *text;
-}
+namespace {
+
+constexpr auto Patience = std::chrono::seconds(60);
+constexpr int NextButton = 1;
+
+std::wstring Text(HWND window) { return TextOrFail(window, "the installer does not answer"); }
 
 std::wstring ClassOf(HWND window)
 {
