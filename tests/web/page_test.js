@@ -142,17 +142,24 @@ const Pairs = [
     { seed: 5000, figure: 0 },
 ];
 
+// A seed and a figure of the pair's lengths in a folder of their own, the figure under the name
+// given; their contents follow from the salt.
+function pairIn(prefix, pair, salt, figureName) {
+    const dir = fs.mkdtempSync(path.join(scratch, prefix));
+    const seed = path.join(dir, 'seed.obj');
+    const figure = path.join(dir, figureName);
+    fs.writeFileSync(seed, figureBytes(pair.seed, salt));
+    fs.writeFileSync(figure, figureBytes(pair.figure, salt + 1));
+    return { dir, seed, figure };
+}
+
 const groups = {
     // Encode and Decode in the page give kelpo-cli's files, byte for byte, both ways.
     RoundTrip: {
         async encodeGivesTheCommandLinesDifferenceFile(context) {
             const page = await openPage(context);
             for (const [index, pair] of Pairs.entries()) {
-                const dir = fs.mkdtempSync(path.join(scratch, 'encode-'));
-                const seed = path.join(dir, 'seed.obj');
-                const figure = path.join(dir, 'robot.obj');
-                fs.writeFileSync(seed, figureBytes(pair.seed, 2 * index + 1));
-                fs.writeFileSync(figure, figureBytes(pair.figure, 2 * index + 2));
+                const { dir, seed, figure } = pairIn('encode-', pair, 2 * index + 1, 'robot.obj');
                 await page.reload();
                 await page.locator('body[data-ready=true]').waitFor();
                 await encodeInPage(page, seed, figure);
@@ -173,11 +180,7 @@ const groups = {
         async decodeRebuildsTheFigureFromTheCommandLinesDifferenceFile(context) {
             const page = await openPage(context);
             for (const [index, pair] of Pairs.entries()) {
-                const dir = fs.mkdtempSync(path.join(scratch, 'decode-'));
-                const seed = path.join(dir, 'seed.obj');
-                const figure = path.join(dir, 'figure.obj');
-                fs.writeFileSync(seed, figureBytes(pair.seed, 2 * index + 11));
-                fs.writeFileSync(figure, figureBytes(pair.figure, 2 * index + 12));
+                const { dir, seed, figure } = pairIn('decode-', pair, 2 * index + 11, 'figure.obj');
                 const difference = path.join(dir, 'robot.pcf');
                 cli('encode', '-o', difference, seed, figure);
                 await page.reload();
