@@ -636,6 +636,13 @@ class DropBoxPowerCutTest(Scratch):
     the user's own without the right to read it (0333). The output a run says it wrote there,
     new or replacing, is on the disk after a power cut right after, on ext4, xfs and btrfs."""
 
+    def setUp(self):
+        super().setUp()
+        # The folders' owners and flags, and the images' file systems, are set from this
+        # process, as root sets them.
+        if os.geteuid() != 0:
+            self.skipTest("it sets owners, flags and file systems itself, which only root may")
+
     KINDS = (("ext4", "commit=300"), ("xfs", ""), ("btrfs", "commit=300"))
 
     def test_output_in_a_folder_that_cannot_be_listed_is_on_the_disk(self):
@@ -754,6 +761,13 @@ class WhatTheFolderForbidsTest(Scratch):
     """A folder that may not lose a name (append-only), takes none (immutable), or no longer lets
     the user write in it: the run fails before it leaves anything there, or names what it had to
     leave."""
+
+    def setUp(self):
+        super().setUp()
+        # The folders' owners and flags, and the images' file systems, are set from this
+        # process, as root sets them.
+        if os.geteuid() != 0:
+            self.skipTest("it sets owners, flags and file systems itself, which only root may")
 
     def test_append_only_and_immutable_folders(self):
         self.require("chattr")
