@@ -804,8 +804,10 @@ class WhatTheFolderForbidsTest(Scratch):
         prefix, program, nobody = self.as_nobody()
         folder = self.folder("locked")
         os.chmod(folder, 0o755)
-        write(os.path.join(folder, "seed.obj"), text(30000, 1))
-        write(os.path.join(folder, "figure.obj"), text(32000, 2))
+        for name, content in (("seed.obj", text(30000, 1)), ("figure.obj", text(32000, 2))):
+            write(os.path.join(folder, name), content)
+            # Readable by the user the run is, whatever the umask they were made under.
+            os.chmod(os.path.join(folder, name), 0o644)
         write(os.path.join(folder, "out.pcf"), b"the user's earlier file")
         os.chown(os.path.join(folder, "out.pcf"), nobody.pw_uid, nobody.pw_gid)
         before = snapshot(folder)
@@ -817,6 +819,7 @@ class WhatTheFolderForbidsTest(Scratch):
         mountpoint, _ = self.mount_gated()
         for name, salt in (("seed.obj", 3), ("figure.obj", 4)):
             write(os.path.join(mountpoint, name), text(LARGE, salt))
+            os.chmod(os.path.join(mountpoint, name), 0o644)
         box = os.path.join(mountpoint, "box")
         os.mkdir(box)
         os.chown(box, nobody.pw_uid, nobody.pw_gid)
