@@ -519,8 +519,11 @@ async function main() {
         console.log(`skipped: ${groupName}: no Chromium at ${chromiumPath}`);
         process.exit(SKIPPED);
     }
+    // Chromium reads file names in the locale's encoding; Debian names them in UTF-8, whatever
+    // locale the tests run in (in the C locale a chosen Робот.obj would never reach the page).
     const browser = await playwright.chromium.launch({
-        executablePath: chromiumPath, args: ['--no-sandbox'] });
+        executablePath: chromiumPath, args: ['--no-sandbox'],
+        env: { ...process.env, LC_ALL: 'C.UTF-8' } });
     let failed = 0;
     for (const [name, run] of Object.entries(group)) {
         scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kelpo-web-'));
