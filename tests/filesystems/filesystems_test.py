@@ -330,8 +330,13 @@ class Scratch(unittest.TestCase):
                 options = "rw+,allow_other" if by_root and os.geteuid() != 0 else "rw+"
                 command = [tool("fusefat"), "-s", "-o", options, image, mountpoint]
             completed = subprocess.run(run_as(command, why), stdin=subprocess.DEVNULL, capture_output=True)
-            if completed.returncode != 0 or not os.path.ismount(mountpoint):
-                return completed.stderr.decode().strip() or f"exit {completed.returncode}"
+            # The tools' last word is why: fusefat first describes the volume at length.
+            said = ([line for line in completed.stderr.decode().splitlines() if line.strip()] or [""])[-1]
+            if completed.returncode != 0:
+                return said or f"exit {completed.returncode}"
+            if not os.path.ismount(mountpoint):
+                # As fusefat does where mounting is refused: it ends with 0 all the same.
+                return f"{os.path.basename(command[0])} mounted nothing" + (f": {said}" if said else "")
             self.addCleanup(subprocess.run, run_as([fusermount], why) + ["-u", mountpoint], capture_output=True)
             return None
 
