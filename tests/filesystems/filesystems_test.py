@@ -641,12 +641,15 @@ class DropBoxPowerCutTest(Scratch):
     the user's own without the right to read it (0333). The output a run says it wrote there,
     new or replacing, is on the disk after a power cut right after, on ext4, xfs and btrfs."""
 
+    # The folders' owners and flags, and the images' file systems, are set from this process,
+    # as root sets them.
+    RUNS_AS_ROOT = True
+
     def setUp(self):
         super().setUp()
-        # The folders' owners and flags, and the images' file systems, are set from this
-        # process, as root sets them.
         if os.geteuid() != 0:
-            self.skipTest("it sets owners, flags and file systems itself, which only root may")
+            self.skipTest("it sets owners, flags and file systems itself, which only root may, "
+                          "and the test runs neither as root nor with sudo -n")
 
     KINDS = (("ext4", "commit=300"), ("xfs", ""), ("btrfs", "commit=300"))
 
@@ -767,12 +770,15 @@ class WhatTheFolderForbidsTest(Scratch):
     the user write in it: the run fails before it leaves anything there, or names what it had to
     leave."""
 
+    # The folders' owners and flags, and the images' file systems, are set from this process,
+    # as root sets them.
+    RUNS_AS_ROOT = True
+
     def setUp(self):
         super().setUp()
-        # The folders' owners and flags, and the images' file systems, are set from this
-        # process, as root sets them.
         if os.geteuid() != 0:
-            self.skipTest("it sets owners, flags and file systems itself, which only root may")
+            self.skipTest("it sets owners, flags and file systems itself, which only root may, "
+                          "and the test runs neither as root nor with sudo -n")
 
     def test_append_only_and_immutable_folders(self):
         self.require("chattr")
@@ -1093,6 +1099,10 @@ if __name__ == "__main__":
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     KELPO_CLI = os.path.abspath(sys.argv.pop(1))
+    # A user for whom sudo -n works runs the classes that must be root's through it.
+    named = [getattr(sys.modules[__name__], name.split(".")[0], None) for name in sys.argv[1:]]
+    if os.geteuid() != 0 and any(getattr(c, "RUNS_AS_ROOT", False) for c in named) and privileged(["true"]):
+        os.execvp("sudo", ["sudo", "-n", sys.executable, os.path.abspath(__file__), KELPO_CLI, *sys.argv[1:]])
     # A run ended by a signal that dumps core (SIGQUIT, SIGXCPU) leaves no core file in its folder.
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
     unittest_main.main(sys.argv[1:])
