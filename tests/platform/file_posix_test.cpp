@@ -568,11 +568,36 @@ TEST(File, OutputGoesWhereItsFolderWentAndLeavesNothingThereWhenInterrupted)
 
 namespace {
 
+// Writes the text in one write, as the kernel's files of a namespace take it.
+bool WriteWhole(const char* path, const std::string& text)
+{
+    const int file = ::open(path, O_WRONLY | O_CLOEXEC);
+    const bool written
+        = file >= 0 && ::write(file, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (file >= 0)
+        ::close(file);
+    return written;
+}
+
 // Hides /proc from this process, in a mount namespace of its own; the reason when it cannot.
-// Only the /proc mount is made private, not /: in a chroot / is no mount point of its own.
+// Root makes one directly. Any other user makes it inside a user namespace of its own, its
+// user and group mapped to themselves: the rights it has there are over its own namespaces,
+// never the one that links a file by its descriptor. Only the /proc mount is made private,
+// not /: in a chroot / is no mount point of its own.
 std::string HideProc()
 {
-    if (::unshare(CLONE_NEWNS) != 0)
+    const uid_t user = ::geteuid();
+    const gid_t group = ::getegid();
+    if (user != 0) {
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return std::string("no user namespace of its own: ") + std::strerror(errno);
+        const auto itself
+            = [](unsigned id) { return std::to_string(id) + " " + std::to_string(id) + " 1"; };
+        if (!WriteWhole("/proc/self/setgroups", "deny")
+            || !WriteWhole("/proc/self/uid_map", itself(user))
+            || !WriteWhole("/proc/self/gid_map", itself(group)))
+            return std::string("its user namespace cannot be mapped: ") + std::strerror(errno);
+    } else if (::unshare(CLONE_NEWNS) != 0)
         return std::string("no mount namespace of its own: ") + std::strerror(errno);
     if (::access("/proc/self/fd", F_OK) != 0)
         return "";
@@ -588,8 +613,6 @@ constexpr std::string_view CannotHideProc = "cannot hide /proc: ";
 
 TEST(File, OutputIsMadeWithoutTheRightToLinkByDescriptorAndWithoutProc)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "hiding /proc needs a mount namespace of root's";
     TTempDir scratch;
     std::filesystem::create_directory(scratch.Path("shared"));
     ::chmod(scratch.Path("shared").c_str(), 0777);
