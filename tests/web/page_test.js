@@ -336,11 +336,14 @@ const groups = {
                     await page.keyboard.press('Tab');
                 assert.equal(await focused(), caption);
             };
+            // The chooser is waited for before the Tab presses, each a round trip to the page:
+            // asked for together with the key, the browser may open the chooser before it has
+            // been told to hand choosers to the test, and the chooser is then never seen.
             const chooseWithKeyboard = async (caption, file) => {
+                const chooser = page.waitForEvent('filechooser');
                 await tabTo(caption);
-                const [chooser] = await Promise.all([page.waitForEvent('filechooser'),
-                    page.keyboard.press('Space')]);
-                await chooser.setFiles(file);
+                await page.keyboard.press('Space');
+                await (await chooser).setFiles(file);
                 await settled(page);
             };
             await tabTo('Encode');
