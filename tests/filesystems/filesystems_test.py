@@ -252,8 +252,14 @@ class Scratch(unittest.TestCase):
     """A scratch folder of the test's own on the local file system, removed at the end."""
 
     maxDiff = None
+    # Set by a class that sets folders' owners and flags, and images' file systems, from its own
+    # process, as root sets them.
+    RUNS_AS_ROOT = False
 
     def setUp(self):
+        if self.RUNS_AS_ROOT and os.geteuid() != 0:
+            self.skipTest("it sets owners, flags and file systems itself, which only root may, "
+                          "and the test runs neither as root nor with sudo -n")
         self.root = make_scratch("kelpo-filesystems-")
         self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
 
@@ -641,15 +647,7 @@ class DropBoxPowerCutTest(Scratch):
     the user's own without the right to read it (0333). The output a run says it wrote there,
     new or replacing, is on the disk after a power cut right after, on ext4, xfs and btrfs."""
 
-    # The folders' owners and flags, and the images' file systems, are set from this process,
-    # as root sets them.
     RUNS_AS_ROOT = True
-
-    def setUp(self):
-        super().setUp()
-        if os.geteuid() != 0:
-            self.skipTest("it sets owners, flags and file systems itself, which only root may, "
-                          "and the test runs neither as root nor with sudo -n")
 
     KINDS = (("ext4", "commit=300"), ("xfs", ""), ("btrfs", "commit=300"))
 
@@ -770,15 +768,7 @@ class WhatTheFolderForbidsTest(Scratch):
     the user write in it: the run fails before it leaves anything there, or names what it had to
     leave."""
 
-    # The folders' owners and flags, and the images' file systems, are set from this process,
-    # as root sets them.
     RUNS_AS_ROOT = True
-
-    def setUp(self):
-        super().setUp()
-        if os.geteuid() != 0:
-            self.skipTest("it sets owners, flags and file systems itself, which only root may, "
-                          "and the test runs neither as root nor with sudo -n")
 
     def test_append_only_and_immutable_folders(self):
         self.require("chattr")
