@@ -40,6 +40,17 @@ std::string SeedNameOf(const TRunRequest& request)
     return request.SeedName.value_or(names::FileBaseName(seed) + names::FileExtension(seed));
 }
 
+// The seed's name as the difference file records it, in the code page asked for; an Encode
+// refuses a name that would end the header's line early.
+std::string RecordedSeedNameOf(const TRunRequest& request)
+{
+    std::string recorded = names::RecordedSeedName(
+        SeedNameOf(request), request.SeedNameCodePage.value_or(platform::UserAnsiCodePage()));
+    if (!request.DecodeMode && recorded.find(static_cast<char>(PcfLineEnd)) != std::string::npos)
+        throw platform::TFailure(platform::InvalidFilenameText, request.SeedFile);
+    return recorded;
+}
+
 int BlocksOf(int size) { return size / BlockSize + (size % BlockSize >= 1 ? 1 : 0); }
 
 // The bytes of the first `count` blocks, in one piece.
@@ -215,10 +226,7 @@ TRunOutcome Convert(const TRunRequest& request, std::optional<TDifferenceFile> o
         return TRunOutcome::WrongSeed;
 
     progress.ConversionBegins();
-    const std::string seedName = names::RecordedSeedName(
-        SeedNameOf(request), request.SeedNameCodePage.value_or(platform::UserAnsiCodePage()));
-    if (!decode && seedName.find(static_cast<char>(PcfLineEnd)) != std::string::npos)
-        throw platform::TFailure(platform::InvalidFilenameText, request.SeedFile);
+    const std::string seedName = RecordedSeedNameOf(request);
 
     const TRunFiles files = FilesOf(request);
     const std::string& partnerPath = files.PartnerPath;
@@ -269,10 +277,7 @@ TRunOutcome RunStreamConversion(
         recordedBlocks = header->BlockCount;
     }
     progress.ConversionBegins();
-    const std::string seedName = names::RecordedSeedName(
-        SeedNameOf(request), request.SeedNameCodePage.value_or(platform::UserAnsiCodePage()));
-    if (!request.DecodeMode && seedName.find(static_cast<char>(PcfLineEnd)) != std::string::npos)
-        throw platform::TFailure(platform::InvalidFilenameText, request.SeedFile);
+    const std::string seedName = RecordedSeedNameOf(request);
     return ConvertBytes(request, seedName, recordedBlocks, progress, streams);
 }
 
